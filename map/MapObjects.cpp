@@ -1,0 +1,154 @@
+#include "map/MapObjects.h"
+
+#include "map/Chunk.h"
+#include "platform/Exceptions.h"
+
+TMapObjects::TMapObjects(TMapDocument* document, TMapPage* page)
+    : ObjectParams(std::make_unique<TParams>()), Params(std::make_unique<TParams>()),
+      Values(Params.get()), Document(document), Page(page)
+{
+    InitObjectParams();
+    InitParams();
+    Values.SetValue(LayerNameID, "New layer");
+}
+
+TMapObjects::~TMapObjects()
+{
+    // A layer being destroyed renumbers nothing: its page has already let go of it.
+    FObjects.clear();
+}
+
+TMapObject* TMapObjects::Get(int index) const
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return FObjects[index].get();
+}
+
+void TMapObjects::InitObjectParams()
+{
+    ObjectParams->InitParam(ObjectKeyID, "ObjectKey");
+    ObjectParams->InitParam(ObjectNameID, "ObjectName");
+    ObjectParams->InitParam(ObjectCaptionID, "Caption");
+}
+
+void TMapObjects::InitParams()
+{
+    Params->InitParam(LayerKeyID, "LayerKey");
+    Params->InitParam(LayerNameID, "LayerName");
+    Values.CompleteValues();
+}
+
+std::unique_ptr<TMapObject> TMapObjects::MakeObject(int kind)
+{
+    auto object = std::make_unique<TMapObject>(Page, ObjectParams.get(), kind, Document);
+    object->CompleteValues();
+    return object;
+}
+
+int TMapObjects::Add(int kind)
+{
+    if (kind < ObjectRaster || kind > ObjectMark)
+        return 0;
+    FObjects.push_back(MakeObject(kind));
+    return Count() - 1;
+}
+
+int TMapObjects::AddObject()
+{
+    auto object = std::make_unique<TMapObject>(Page, ObjectParams.get());
+    object->CompleteValues();
+    FObjects.push_back(std::move(object));
+    return Count() - 1;
+}
+
+void TMapObjects::Insert(int index, int kind)
+{
+    if (index < 0 || index > Count())
+        throw EListError::IndexOutOfBounds(index);
+    if (kind < ObjectRaster || kind > ObjectMark)
+        return;
+    auto object = MakeObject(kind);
+    ShiftObjectRefs(-1, index, Count() - 1, +1);
+    FObjects.insert(FObjects.begin() + index, std::move(object));
+}
+
+void TMapObjects::Delete(int index)
+{
+    CheckListIndex(index, Count());
+    ShiftObjectRefs(index, index + 1, Count() - 1, -1);
+    FObjects.erase(FObjects.begin() + index);
+}
+
+void TMapObjects::ShiftObjectRefs(int matched, int first, int last, int shift)
+{
+    // Layers of a page renumber through the page's network levels; the library
+    // layer has no page and renumbers nothing. The page's network levels join
+    // here with the network model.
+    if (!Page)
+        return;
+    (void)matched;
+    (void)first;
+    (void)last;
+    (void)shift;
+}
+
+int TMapObjects::ObjectAt(int x, int y) const
+{
+    for (int i = Count() - 1; i >= 0; --i)
+        if (FObjects[i]->HitTest(x, y))
+            return i;
+    return -1;
+}
+
+uint32_t TMapObjects::WriteToFile(TFileBuffer& file, uint32_t offset) const
+{
+    return GuardWrite([&] {
+        TChunkWriter w(file, offset, ChunkTag::MapObjects);
+        w.U32(Visible ? 1 : 0);
+        w.AddChild(ObjectParams->WriteToFile(file, w.Next()));
+        w.AddChild(Params->WriteToFile(file, w.Next()));
+        w.AddChild(Values.WriteToFile(file, w.Next()));
+        for (const auto& object : FObjects)
+            w.AddChild(object->WriteToFile(file, w.Next()));
+        return w.Finish();
+    });
+}
+
+uint32_t TMapObjects::ReadFromFile(TFileBuffer& file, uint32_t offset)
+{
+    // Emptied as by deleting every object; from the back, which leaves the same
+    // node references without moving the others down one by one.
+    while (Count() > 0)
+        Delete(Count() - 1);
+    return GuardRead(file, [&] {
+        TChunkReader r(file, offset);
+        if (r.Tag() != ChunkTag::MapObjects)
+            return r.Finish();
+        Visible = file.ReadU32() == 1;
+        uint32_t p = r.Payload() + 4;
+        p = r.AfterChild(p, ObjectParams->ReadFromFile(file, p));
+        InitObjectParams();
+        if (p < r.End())
+            p = r.AfterChild(p, Params->ReadFromFile(file, p));
+        if (p < r.End())
+            p = r.AfterChild(p, Values.ReadFromFile(file, p));
+        InitParams();
+        while (p < r.End()) {
+            if (uint64_t(p) + 4 > r.End()) {
+                file.MarkDamaged();
+                break;
+            }
+            file.Seek(p);
+            // The version of the next chunk's tag chooses the kind.
+            switch (file.PeekU32() & 0xFFFF) {
+            case 2: Add(ObjectPolygon); break;
+            case 3: Add(ObjectReference); break;
+            case 4: Add(ObjectMark); break;
+            default: AddObject(); break;
+            }
+            p = r.AfterChild(p, FObjects.back()->ReadFromFile(file, p));
+        }
+        return r.Finish();
+    });
+}

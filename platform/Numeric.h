@@ -1,0 +1,36 @@
+#pragma once
+// Conversions of floating-point results to integers that never have undefined
+// behaviour: the value is cut toward zero and saturated to the target's range;
+// NaN gives 0. Drawing and hit testing compute in long double (the extended
+// precision of the original arithmetic) and land here.
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+template <class Int>
+Int TruncSat(long double value)
+{
+    if (std::isnan(value))
+        return 0;
+    constexpr long double lo = static_cast<long double>(std::numeric_limits<Int>::min());
+    constexpr long double hi = static_cast<long double>(std::numeric_limits<Int>::max());
+    if (value <= lo)
+        return std::numeric_limits<Int>::min();
+    if (value >= hi)
+        return std::numeric_limits<Int>::max();
+    return static_cast<Int>(value);
+}
+
+inline int64_t TruncToInt64(long double value) { return TruncSat<int64_t>(value); }
+inline int32_t TruncToInt32(long double value) { return TruncSat<int32_t>(value); }
+
+// An int64 result clamped to the 32-bit range.
+inline int32_t ClampToInt32(int64_t value)
+{
+    if (value < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    if (value > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(value);
+}

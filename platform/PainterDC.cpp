@@ -1,0 +1,501 @@
+#include "platform/PainterDC.h"
+
+#include <QImage>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+using TInt128 = __int128;
+using TUInt128 = unsigned __int128;
+
+// No coordinate handed to QPainter lies beyond +-kCoordLimit.
+constexpr int64_t kCoordLimit = int64_t(1) << 24;
+// Geometry is kept up to this far beyond the image, plus the pen width.
+constexpr int64_t kClipMargin = 1024;
+constexpr int kMaxPenWidth = 1 << 20;
+// QPainter fills a pixel when its centre (x + 0.5, y + 0.5) lies inside, a
+// centre on an edge counting for right and bottom edges; its rasterizer works in
+// 1/64 pixel. Shifting filled geometry by half a pixel less 1/64 samples pixel
+// (x, y) at the point (x + 1/64, y + 1/64) of our coordinates: GDI's rule of
+// sampling at the pixel's own point, left and top edges in, right and bottom out.
+constexpr qreal kFillShift = 0.5 - 1.0 / 64;
+
+// GDI's cosmetic line styles: Period pixels, of which the first On are drawn.
+struct TLineStyle {
+    uint32_t On = 0;
+    uint32_t Period = 0;  // 0: solid
+};
+
+TLineStyle LineStyle(TPenStyle style)
+{
+    switch (style) {
+    case TPenStyle::Dash: return {18, 24};
+    case TPenStyle::Dot: return {3, 6};
+    default: return {};
+    }
+}
+
+TUInt128 Abs128(TInt128 v) { return v < 0 ? -static_cast<TUInt128>(v) : static_cast<TUInt128>(v); }
+
+// Appends to runs the pixels of the one-pixel line from a to b, b left out, that
+// lie in a width x height image and in the drawn part of the style. phase is the
+// style position at a; it is advanced to the one at b.
+void AddThinSegment(TPoint a, TPoint b, TLineStyle style, uint32_t& phase, int width, int height,
+                    std::vector<QRect>& runs)
+{
+    const TInt128 dx = TInt128(b.X) - a.X;
+    const TInt128 dy = TInt128(b.Y) - a.Y;
+    const bool xMajor = Abs128(dx) >= Abs128(dy);
+    const TUInt128 n = xMajor ? Abs128(dx) : Abs128(dy);  // pixels of the segment, < 2^64
+    if (n == 0)
+        return;
+    const uint32_t startPhase = phase;
+    if (style.Period)
+        phase = static_cast<uint32_t>((startPhase + n % style.Period) % style.Period);
+    if (std::max(a.X, b.X) < 0 || std::min(a.X, b.X) >= width || std::max(a.Y, b.Y) < 0 ||
+        std::min(a.Y, b.Y) >= height)
+        return;
+
+    const TUInt128 dm = xMajor ? Abs128(dy) : Abs128(dx);  // <= n
+    const int majorStep = (xMajor ? dx : dy) > 0 ? 1 : -1;
+    const bool minorUp = (xMajor ? dy : dx) >= 0;
+    const TInt128 major0 = xMajor ? a.X : a.Y;
+    const TInt128 minor0 = xMajor ? a.Y : a.X;
+    const TInt128 majorSize = xMajor ? width : height;
+    const TInt128 minorSize = xMajor ? height : width;
+
+    // The steps i in 0..n-1 whose major coordinate major0 + majorStep * i lies in the image.
+    TInt128 first, last;
+    if (majorStep > 0) {
+        first = std::max<TInt128>(0, -major0);
+        last = std::min<TInt128>(TInt128(n) - 1, majorSize - 1 - major0);
+    } else {
+        first = std::max<TInt128>(0, major0 - (majorSize - 1));
+        last = std::min<TInt128>(TInt128(n) - 1, major0);
+    }
+    if (first > last)
+        return;
+
+    // At step i the minor coordinate is minor0 +- i * dm / n rounded to the
+    // nearest integer, a tie going to the smaller coordinate, so that a line and
+    // its reverse light the same pixels. q and r are the quotient and the
+    // remainder of i * dm / n (the product stays below 2^128).
+    const TUInt128 product = TUInt128(first) * dm;
+    TUInt128 q = product / n;
+    TUInt128 r = product % n;
+    uint32_t stylePos =
+        style.Period ? static_cast<uint32_t>((startPhase + TUInt128(first) % style.Period) % style.Period) : 0;
+
+    bool haveRun = false;
+    TInt128 runLow = 0, runHigh = 0, runMinor = 0;
+    auto flush = [&] {
+        if (!haveRun)
+            return;
+        const int low = static_cast<int>(runLow);
+        const int length = static_cast<int>(runHigh - runLow + 1);
+        const int minor = static_cast<int>(runMinor);
+        runs.push_back(xMajor ? QRect(low, minor, length, 1) : QRect(minor, low, 1, length));
+        haveRun = false;
+    };
+    for (TInt128 i = first; i <= last; ++i) {
+        const TInt128 minor =
+            minorUp ? minor0 + TInt128(q) + (2 * r > n ? 1 : 0) : minor0 - TInt128(q) - (2 * r >= n ? 1 : 0);
+        if ((style.Period == 0 || stylePos < style.On) && minor >= 0 && minor < minorSize) {
+            const TInt128 major = major0 + majorStep * i;
+            if (haveRun && minor == runMinor && (major == runHigh + 1 || major == runLow - 1)) {
+                runLow = std::min(runLow, major);
+                runHigh = std::max(runHigh, major);
+            } else {
+                flush();
+                haveRun = true;
+                runLow = runHigh = major;
+                runMinor = minor;
+            }
+        }
+        r += dm;
+        if (r >= n) {
+            r -= n;
+            ++q;
+        }
+        if (style.Period && ++stylePos == style.Period)
+            stylePos = 0;
+    }
+    flush();
+}
+
+struct TClipBox {
+    long double Left, Top, Right, Bottom;
+};
+
+struct TPointL {
+    long double X, Y;
+};
+
+// Liang-Barsky: the part t0..t1 of the segment a + t * (b - a), 0 <= t <= 1,
+// that lies in the box; false when none does. The differences of 64-bit
+// coordinates are exact in long double.
+bool ClipSegment(TPoint a, TPoint b, const TClipBox& box, long double& t0, long double& t1)
+{
+    const long double x0 = a.X, y0 = a.Y;
+    const long double dx = static_cast<long double>(b.X) - x0;
+    const long double dy = static_cast<long double>(b.Y) - y0;
+    const long double p[4] = {-dx, dx, -dy, dy};
+    const long double q[4] = {x0 - box.Left, box.Right - x0, y0 - box.Top, box.Bottom - y0};
+    t0 = 0;
+    t1 = 1;
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0)
+                return false;
+            continue;
+        }
+        const long double t = q[k] / p[k];
+        if (p[k] < 0) {
+            if (t > t1)
+                return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0)
+                return false;
+            t1 = std::min(t1, t);
+        }
+    }
+    return true;
+}
+
+qreal ToQt(long double v)
+{
+    constexpr long double limit = kCoordLimit;
+    return static_cast<qreal>(std::clamp(v, -limit, limit));
+}
+
+QPointF ShiftedPoint(long double x, long double y) { return {ToQt(x) + kFillShift, ToQt(y) + kFillShift}; }
+
+QPointF PointAt(TPoint a, TPoint b, long double t)
+{
+    if (t <= 0)
+        return ShiftedPoint(a.X, a.Y);
+    if (t >= 1)
+        return ShiftedPoint(b.X, b.Y);
+    const long double x = a.X + t * (static_cast<long double>(b.X) - a.X);
+    const long double y = a.Y + t * (static_cast<long double>(b.Y) - a.Y);
+    return ShiftedPoint(x, y);
+}
+
+// Sutherland-Hodgman against one side of the box: side 0 keeps x >= Left, 1
+// x <= Right, 2 y >= Top, 3 y <= Bottom. Points outside a side are replaced by
+// points on it, which keeps the alternate fill inside the box as it was.
+void ClipPolygonSide(const std::vector<TPointL>& in, std::vector<TPointL>& out, int side, const TClipBox& box)
+{
+    out.clear();
+    const bool vertical = side < 2;
+    const long double edge = side == 0 ? box.Left : side == 1 ? box.Right : side == 2 ? box.Top : box.Bottom;
+    auto inside = [&](const TPointL& p) {
+        const long double v = vertical ? p.X : p.Y;
+        return side % 2 == 0 ? v >= edge : v <= edge;
+    };
+    auto cross = [&](const TPointL& p, const TPointL& q) -> TPointL {
+        if (vertical)
+            return {edge, p.Y + (edge - p.X) / (q.X - p.X) * (q.Y - p.Y)};
+        return {p.X + (edge - p.Y) / (q.Y - p.Y) * (q.X - p.X), edge};
+    };
+    const size_t count = in.size();
+    for (size_t i = 0; i < count; ++i) {
+        const TPointL& prev = in[(i + count - 1) % count];
+        const TPointL& cur = in[i];
+        if (inside(cur)) {
+            if (!inside(prev))
+                out.push_back(cross(prev, cur));
+            out.push_back(cur);
+        } else if (inside(prev)) {
+            out.push_back(cross(prev, cur));
+        }
+    }
+}
+
+// A box normalised as GDI does (corners swapped so that left <= right and top
+// <= bottom); false when it is empty.
+bool NormaliseBox(int64_t& left, int64_t& top, int64_t& right, int64_t& bottom)
+{
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+    return left < right && top < bottom;
+}
+
+// The 256-bit product of two 128-bit magnitudes, as (high, low).
+std::pair<TUInt128, TUInt128> Multiply(TUInt128 a, TUInt128 b)
+{
+    const TUInt128 mask = ~uint64_t(0);
+    const TUInt128 a0 = a & mask, a1 = a >> 64, b0 = b & mask, b1 = b >> 64;
+    const TUInt128 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const TUInt128 middle = (p00 >> 64) + (p01 & mask) + (p10 & mask);
+    return {p11 + (p01 >> 64) + (p10 >> 64) + (middle >> 64), (middle << 64) | (p00 & mask)};
+}
+
+int Sign(TInt128 v) { return (v > 0) - (v < 0); }
+
+// Whether the vectors (u1, v1) and (u2, v2) point the same way, exactly.
+bool SameDirection(TInt128 u1, TInt128 v1, TInt128 u2, TInt128 v2)
+{
+    if (Sign(u1) != Sign(u2) || Sign(v1) != Sign(v2))
+        return false;
+    return Multiply(Abs128(u1), Abs128(v2)) == Multiply(Abs128(u2), Abs128(v1));
+}
+
+} // namespace
+
+TPainterDC::TPainterDC(QImage& image) : FWidth(image.width()), FHeight(image.height())
+{
+    FPainter.begin(&image);
+    FPainter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+TPainterDC::~TPainterDC() { FPainter.end(); }
+
+int TPainterDC::PenWidth() const { return std::clamp(FPen.Width, 1, kMaxPenWidth); }
+
+int64_t TPainterDC::ClipMargin() const { return kClipMargin + PenWidth(); }
+
+QPen TPainterDC::ThinQPen() const
+{
+    QPen pen(ColorToQColor(FPen.Color), 0);
+    pen.setCapStyle(Qt::FlatCap);
+    const TLineStyle style = LineStyle(FPen.Style);
+    if (style.Period)
+        pen.setDashPattern({qreal(style.On), qreal(style.Period - style.On)});
+    return pen;
+}
+
+QPen TPainterDC::WideQPen() const
+{
+    return QPen(ColorToQColor(FPen.Color), PenWidth(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+void TPainterDC::DrawPath(const TPoint* points, int count, bool closed)
+{
+    if (!HasPen() || !points || count < 2)
+        return;
+    if (ThinPen())
+        DrawThinPath(points, count, closed);
+    else
+        DrawWidePath(points, count, closed);
+}
+
+void TPainterDC::DrawThinPath(const TPoint* points, int count, bool closed)
+{
+    const TLineStyle style = LineStyle(FPen.Style);
+    uint32_t phase = 0;
+    for (int i = 0; i + 1 < count; ++i)
+        AddThinSegment(points[i], points[i + 1], style, phase, FWidth, FHeight, FRuns);
+    if (closed)
+        AddThinSegment(points[count - 1], points[0], style, phase, FWidth, FHeight, FRuns);
+    if (FRuns.empty())
+        return;
+    FPainter.setPen(Qt::NoPen);
+    FPainter.setBrush(ColorToQColor(FPen.Color));
+    FPainter.drawRects(FRuns.data(), static_cast<int>(FRuns.size()));
+    FRuns.clear();
+}
+
+void TPainterDC::DrawWidePath(const TPoint* points, int count, bool closed)
+{
+    const long double margin = ClipMargin();
+    const TClipBox box{-margin, -margin, FWidth + margin, FHeight + margin};
+    FPainter.setPen(WideQPen());
+    FPainter.setBrush(Qt::NoBrush);
+    // Visible pieces that join unclipped are drawn as one polyline, so that they
+    // get round joins; a clipped end lies beyond the margin, where its cap is not seen.
+    QPolygonF piece;
+    auto flush = [&] {
+        if (piece.size() >= 2)
+            FPainter.drawPolyline(piece);
+        piece.clear();
+    };
+    const int segments = closed ? count : count - 1;
+    for (int i = 0; i < segments; ++i) {
+        const TPoint a = points[i];
+        const TPoint b = points[(i + 1) % count];
+        long double t0, t1;
+        if (!ClipSegment(a, b, box, t0, t1)) {
+            flush();
+            continue;
+        }
+        if (t0 > 0 || piece.isEmpty()) {
+            flush();
+            piece << PointAt(a, b, t0);
+        }
+        piece << PointAt(a, b, t1);
+        if (t1 < 1)
+            flush();
+    }
+    flush();
+}
+
+void TPainterDC::FillPolygon(const TPoint* points, int count)
+{
+    int64_t minX = points[0].X, maxX = minX, minY = points[0].Y, maxY = minY;
+    for (int i = 1; i < count; ++i) {
+        minX = std::min(minX, points[i].X);
+        maxX = std::max(maxX, points[i].X);
+        minY = std::min(minY, points[i].Y);
+        maxY = std::max(maxY, points[i].Y);
+    }
+    if (maxX < 0 || minX >= FWidth || maxY < 0 || minY >= FHeight)
+        return;
+    const int64_t margin = ClipMargin();
+    QPolygonF polygon;
+    if (minX >= -margin && maxX <= FWidth + margin && minY >= -margin && maxY <= FHeight + margin) {
+        polygon.reserve(count);
+        for (int i = 0; i < count; ++i)
+            polygon << ShiftedPoint(points[i].X, points[i].Y);
+    } else {
+        const long double m = margin;
+        const TClipBox box{-m, -m, FWidth + m, FHeight + m};
+        std::vector<TPointL> clipped(count), other;
+        for (int i = 0; i < count; ++i)
+            clipped[i] = {static_cast<long double>(points[i].X), static_cast<long double>(points[i].Y)};
+        for (int side = 0; side < 4; ++side) {
+            ClipPolygonSide(clipped, other, side, box);
+            clipped.swap(other);
+        }
+        polygon.reserve(static_cast<qsizetype>(clipped.size()));
+        for (const TPointL& p : clipped)
+            polygon << ShiftedPoint(p.X, p.Y);
+    }
+    if (polygon.size() < 3)
+        return;
+    FPainter.setPen(Qt::NoPen);
+    FPainter.setBrush(ColorToQColor(FBrush.Color));
+    FPainter.drawPolygon(polygon, Qt::OddEvenFill);
+}
+
+void TPainterDC::LineTo(int64_t x, int64_t y)
+{
+    const TPoint line[2] = {FPos, {x, y}};
+    FPos = {x, y};
+    DrawPath(line, 2, false);
+}
+
+void TPainterDC::Polyline(const TPoint* points, int count) { DrawPath(points, count, false); }
+
+void TPainterDC::Polygon(const TPoint* points, int count)
+{
+    if (!points || count < 2)
+        return;
+    if (FBrush.Style == TBrushStyle::Solid && count >= 3)
+        FillPolygon(points, count);
+    DrawPath(points, count, true);
+}
+
+void TPainterDC::Rectangle(int64_t left, int64_t top, int64_t right, int64_t bottom)
+{
+    if (!NormaliseBox(left, top, right, bottom))
+        return;
+    if (FBrush.Style == TBrushStyle::Solid) {
+        // With a pen the outline covers the border of columns left..right-1 and
+        // rows top..bottom-1; without one the box shrinks by one pixel.
+        const int64_t fillRight = HasPen() ? right : right - 1;
+        const int64_t fillBottom = HasPen() ? bottom : bottom - 1;
+        const int x0 = static_cast<int>(std::clamp<int64_t>(left, 0, FWidth));
+        const int x1 = static_cast<int>(std::clamp<int64_t>(fillRight, 0, FWidth));
+        const int y0 = static_cast<int>(std::clamp<int64_t>(top, 0, FHeight));
+        const int y1 = static_cast<int>(std::clamp<int64_t>(fillBottom, 0, FHeight));
+        if (x1 > x0 && y1 > y0)
+            FPainter.fillRect(QRect(x0, y0, x1 - x0, y1 - y0), ColorToQColor(FBrush.Color));
+    }
+    if (!HasPen())
+        return;
+    TPoint corners[4] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
+    if (!ThinPen()) {
+        const int64_t margin = ClipMargin();
+        for (TPoint& p : corners) {
+            p.X = std::clamp<int64_t>(p.X, -margin, FWidth + margin);
+            p.Y = std::clamp<int64_t>(p.Y, -margin, FHeight + margin);
+        }
+    }
+    DrawPath(corners, 4, true);
+}
+
+void TPainterDC::Ellipse(int64_t left, int64_t top, int64_t right, int64_t bottom)
+{
+    if (!NormaliseBox(left, top, right, bottom))
+        return;
+    const int64_t margin = ClipMargin();
+    if (left >= FWidth + margin || right <= -margin || top >= FHeight + margin || bottom <= -margin)
+        return;
+    const qreal l = ToQt(left), t = ToQt(top);
+    // The distance between the outline's outermost pixels.
+    const qreal w = ToQt(right) - 1 - l, h = ToQt(bottom) - 1 - t;
+    if (FBrush.Style == TBrushStyle::Solid) {
+        FPainter.setPen(Qt::NoPen);
+        FPainter.setBrush(ColorToQColor(FBrush.Color));
+        if (HasPen())
+            FPainter.drawEllipse(QRectF(l + kFillShift, t + kFillShift, w, h));
+        else
+            FPainter.drawEllipse(QRectF(l, t, w, h));  // the pixels left..right-2, top..bottom-2
+    }
+    if (!HasPen())
+        return;
+    FPainter.setBrush(Qt::NoBrush);
+    if (ThinPen()) {
+        FPainter.setPen(ThinQPen());
+        FPainter.drawEllipse(QRectF(l, t, w, h));
+    } else {
+        FPainter.setPen(WideQPen());
+        FPainter.drawEllipse(QRectF(l + kFillShift, t + kFillShift, w, h));
+    }
+}
+
+void TPainterDC::Arc(int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t xStart,
+                     int64_t yStart, int64_t xEnd, int64_t yEnd)
+{
+    if (!HasPen() || !NormaliseBox(left, top, right, bottom))
+        return;
+    const int64_t margin = ClipMargin();
+    if (left >= FWidth + margin || right <= -margin || top >= FHeight + margin || bottom <= -margin)
+        return;
+    const int64_t l = std::clamp(left, -kCoordLimit, kCoordLimit);
+    const int64_t t = std::clamp(top, -kCoordLimit, kCoordLimit);
+    const int64_t r = std::clamp(right, -kCoordLimit, kCoordLimit);
+    const int64_t b = std::clamp(bottom, -kCoordLimit, kCoordLimit);
+
+    // Rays from the centre of the drawn ellipse, in doubled coordinates; a point
+    // at the centre gives the ray to the right.
+    const TInt128 cx2 = TInt128(l) + r - 1, cy2 = TInt128(t) + b - 1;
+    TInt128 u1 = 2 * TInt128(xStart) - cx2, v1 = 2 * TInt128(yStart) - cy2;
+    TInt128 u2 = 2 * TInt128(xEnd) - cx2, v2 = 2 * TInt128(yEnd) - cy2;
+    if (u1 == 0 && v1 == 0)
+        u1 = 1;
+    if (u2 == 0 && v2 == 0)
+        u2 = 1;
+    // QPainter's arc angles are those of the ellipse's parameter (the point
+    // (a cos phi, -b sin phi) from the centre); the ray (u, v) meets the ellipse
+    // at tan phi = -v a / (u b). Angles count counter-clockwise on the screen, as GDI's arcs run.
+    const long double a2 = r - 1 - l, b2 = b - 1 - t;
+    constexpr long double degrees = 180 / 3.14159265358979323846264338327950288L;
+    auto angle = [&](TInt128 u, TInt128 v) {
+        return std::atan2(-static_cast<long double>(v) * a2, static_cast<long double>(u) * b2) * degrees;
+    };
+    const long double start = angle(u1, v1);
+    long double sweep = 360;
+    if (!SameDirection(u1, v1, u2, v2)) {
+        sweep = std::fmod(angle(u2, v2) - start, 360.0L);
+        if (sweep <= 0)
+            sweep += 360;
+    }
+    const qreal shift = ThinPen() ? 0 : kFillShift;
+    const QRectF box(qreal(l) + shift, qreal(t) + shift, qreal(a2), qreal(b2));
+    QPainterPath path;
+    path.arcMoveTo(box, qreal(start));
+    path.arcTo(box, qreal(start), qreal(sweep));
+    FPainter.setPen(ThinPen() ? ThinQPen() : WideQPen());
+    FPainter.setBrush(Qt::NoBrush);
+    FPainter.drawPath(path);
+}
