@@ -61,7 +61,7 @@ int TMapObject::SetSize(int width, int height)
         }
     }
     if (!allocated) {
-        RowDwords = RowCount = Width = Height = 0;
+        DropRaster();
         return 1;
     }
     RowDwords = static_cast<int32_t>(rowDwords);
@@ -69,6 +69,13 @@ int TMapObject::SetSize(int width, int height)
     Width = width;
     Height = height;
     return 0;
+}
+
+void TMapObject::DropRaster()
+{
+    Bits.clear();
+    Bits.shrink_to_fit();
+    RowDwords = RowCount = Width = Height = 0;
 }
 
 bool TMapObject::GetPixel(int x, int y) const
@@ -356,9 +363,16 @@ void TMapObject::ReadRaster(TFileBuffer& file, TChunkReader& r, uint32_t offset)
         throw EReadError("Negative raster size at offset " + std::to_string(offset));
     const uint64_t storedWords = uint64_t(storedRowDwords) * uint64_t(storedRows);
     file.CheckCount(storedWords, 4);
-    if (width > 0 && height > 0)
-        file.CheckCount(uint64_t((int64_t(width) + 31) / 32) * uint64_t(height), 4);
-    SetSize(width, height);
+    // A raster larger than the chunk could fill is treated as one that cannot
+    // be allocated: it receives nothing, and the rest of the object is read.
+    const uint64_t ownWords =
+        width > 0 && height > 0 ? uint64_t((int64_t(width) + 31) / 32) * uint64_t(height) : 0;
+    if (ownWords > file.Remaining() / 4) {
+        file.MarkDamaged();
+        DropRaster();
+    } else {
+        SetSize(width, height);
+    }
     SetColor(color);
     ReadCaption(file);
     // A raster whose stored size disagrees with its width and height is filled

@@ -120,6 +120,8 @@ public:
     TMapObject* LibraryObject() const;
 
 private:
+    // No raster: what a raster that cannot be allocated leaves.
+    void DropRaster();
     bool HitTestAt(int64_t x, int64_t y, int depth) const;
     bool HitCorridor(int64_t x, int64_t y) const;
     void ReadRaster(TFileBuffer& file, TChunkReader& r, uint32_t offset);

@@ -265,10 +265,15 @@ TEST_F(MapObjectTest, ForeignAndDamagedChunks)
                                       TLeBytes().U32(0).I32(0).I32(0).I32(30000).I32(30000).I32(0).I32(0).U32(0)
                                           .I32(0).I32(0).I32(0).I32(16).U32(0))
                                .Bytes();
+    // It receives nothing, as a raster that cannot be allocated, and the rest
+    // of the object is read.
     TMapObject& r = New(ObjectRaster);
     TFileBuffer h(bigRaster);
-    EXPECT_EQ(r.ReadFromFile(h, 0), 0u);
+    EXPECT_EQ(r.ReadFromFile(h, 0), bigRaster.size());
     EXPECT_EQ(r.Bits.size(), 0u);
+    EXPECT_EQ(std::pair(r.Width, r.Height), std::pair(0, 0));
+    EXPECT_EQ(r.CaptionHeight, 16);
+    EXPECT_TRUE(h.Damaged());
 
     // Stored rows that disagree with the width and height fill only the raster's
     // own size, and the values are found after the stored words.
