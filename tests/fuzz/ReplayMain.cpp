@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -18,10 +21,19 @@ void RunInput(const std::vector<uint8_t>& input)
 
 }  // namespace
 
+// With URBANO_SEED_DIR set, the seeds are also written there, one file each,
+// as the starting corpus of a libFuzzer run.
 TEST(FuzzReplay, Seeds)
 {
-    for (const auto& seed : FuzzSeeds())
+    const char* dir = std::getenv("URBANO_SEED_DIR");
+    int n = 0;
+    for (const auto& seed : FuzzSeeds()) {
         RunInput(seed);
+        if (dir) {
+            std::ofstream out(std::string(dir) + "/seed" + std::to_string(n++), std::ios::binary);
+            out.write(reinterpret_cast<const char*>(seed.data()), std::streamsize(seed.size()));
+        }
+    }
 }
 
 TEST(FuzzReplay, TruncationsOfEverySeed)

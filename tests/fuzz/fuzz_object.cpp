@@ -5,6 +5,7 @@
 
 #include "map/Chunk.h"
 #include "map/MapObjects.h"
+#include "platform/Numeric.h"
 
 #include <memory>
 
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         one.ReadFromFile(f, 0);
         const TMapObject& o = *one.Layer.Get(0);
         o.HitTest(o.X, o.Y);
-        o.HitTest(o.X + o.Width / 2, o.Y + o.Height / 2);
+        o.HitTest(ClampToInt32(int64_t(o.X) + o.Width / 2), ClampToInt32(int64_t(o.Y) + o.Height / 2));
         if (o.Width > 0 && o.Height > 0 && int64_t(o.Width) * o.Height < (1 << 20))
             o.CreateRasterBitmap(0, 0xFFFFFF);
     }
