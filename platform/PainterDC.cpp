@@ -84,44 +84,55 @@ void AddThinSegment(TPoint a, TPoint b, TLineStyle style, uint32_t& phase, int w
     // At step i the minor coordinate is minor0 +- i * dm / n rounded to the
     // nearest integer, a tie going to the smaller coordinate, so that a line and
     // its reverse light the same pixels. q and r are the quotient and the
-    // remainder of i * dm / n (the product stays below 2^128).
+    // remainder of i * dm / n; the product stays below 2^128, and from there on
+    // everything fits 64 bits: the minor coordinate of a step lies between those
+    // of the end points.
     const TUInt128 product = TUInt128(first) * dm;
-    TUInt128 q = product / n;
-    TUInt128 r = product % n;
-    uint32_t stylePos =
-        style.Period ? static_cast<uint32_t>((startPhase + TUInt128(first) % style.Period) % style.Period) : 0;
+    const uint64_t n64 = static_cast<uint64_t>(n), dm64 = static_cast<uint64_t>(dm);
+    uint64_t q = static_cast<uint64_t>(product / n);
+    uint64_t r = static_cast<uint64_t>(product % n);
+    // The rounding goes up when 2r > n (to larger coordinates) or 2r >= n (to smaller ones).
+    const uint64_t roundAt = minorUp ? n64 / 2 + 1 : n64 - n64 / 2;
+    bool up = r >= roundAt;
+    int64_t minor = static_cast<int64_t>(minorUp ? minor0 + TInt128(q) + up : minor0 - TInt128(q) - up);
+    int major = static_cast<int>(major0 + majorStep * first);
+    const int count = static_cast<int>(last - first + 1);
+    uint32_t stylePos = 0;
+    if (style.Period)
+        stylePos = static_cast<uint32_t>((startPhase + TUInt128(first) % style.Period) % style.Period);
 
     bool haveRun = false;
-    TInt128 runLow = 0, runHigh = 0, runMinor = 0;
+    int runLow = 0, runHigh = 0, runMinor = 0;
     auto flush = [&] {
-        if (!haveRun)
-            return;
-        const int low = static_cast<int>(runLow);
-        const int length = static_cast<int>(runHigh - runLow + 1);
-        const int minor = static_cast<int>(runMinor);
-        runs.push_back(xMajor ? QRect(low, minor, length, 1) : QRect(minor, low, 1, length));
+        if (haveRun)
+            runs.push_back(xMajor ? QRect(runLow, runMinor, runHigh - runLow + 1, 1)
+                                  : QRect(runMinor, runLow, 1, runHigh - runLow + 1));
         haveRun = false;
     };
-    for (TInt128 i = first; i <= last; ++i) {
-        const TInt128 minor =
-            minorUp ? minor0 + TInt128(q) + (2 * r > n ? 1 : 0) : minor0 - TInt128(q) - (2 * r >= n ? 1 : 0);
+    for (int k = 0; k < count; ++k, major += majorStep) {
         if ((style.Period == 0 || stylePos < style.On) && minor >= 0 && minor < minorSize) {
-            const TInt128 major = major0 + majorStep * i;
-            if (haveRun && minor == runMinor && (major == runHigh + 1 || major == runLow - 1)) {
+            const int m = static_cast<int>(minor);
+            if (haveRun && m == runMinor && (major == runHigh + 1 || major == runLow - 1)) {
                 runLow = std::min(runLow, major);
                 runHigh = std::max(runHigh, major);
             } else {
                 flush();
                 haveRun = true;
                 runLow = runHigh = major;
-                runMinor = minor;
+                runMinor = m;
             }
         }
-        r += dm;
-        if (r >= n) {
-            r -= n;
+        const uint64_t previousQ = q;
+        const bool previousUp = up;
+        if (r >= n64 - dm64) {
+            r -= n64 - dm64;
             ++q;
+        } else {
+            r += dm64;
         }
+        up = r >= roundAt;
+        const int64_t delta = static_cast<int64_t>(q - previousQ) + up - previousUp;
+        minor += minorUp ? delta : -delta;
         if (style.Period && ++stylePos == style.Period)
             stylePos = 0;
     }
@@ -251,13 +262,19 @@ bool SameDirection(TInt128 u1, TInt128 v1, TInt128 u2, TInt128 v2)
 
 } // namespace
 
-TPainterDC::TPainterDC(QImage& image) : FWidth(image.width()), FHeight(image.height())
+TPainterDC::TPainterDC(QImage& image) : FImage(image), FWidth(image.width()), FHeight(image.height())
 {
+    if (image.isNull())
+        return;  // nothing to paint on: every call draws nothing
     FPainter.begin(&image);
     FPainter.setRenderHint(QPainter::Antialiasing, false);
 }
 
-TPainterDC::~TPainterDC() { FPainter.end(); }
+TPainterDC::~TPainterDC()
+{
+    if (FPainter.isActive())
+        FPainter.end();
+}
 
 int TPainterDC::PenWidth() const { return std::clamp(FPen.Width, 1, kMaxPenWidth); }
 
@@ -265,8 +282,10 @@ int64_t TPainterDC::ClipMargin() const { return kClipMargin + PenWidth(); }
 
 QPen TPainterDC::ThinQPen() const
 {
+    // Square caps: QPainter leaves out the first or the last pixel of a curve
+    // with flat caps, depending on its direction; an arc keeps both ends.
     QPen pen(ColorToQColor(FPen.Color), 0);
-    pen.setCapStyle(Qt::FlatCap);
+    pen.setCapStyle(Qt::SquareCap);
     const TLineStyle style = LineStyle(FPen.Style);
     if (style.Period)
         pen.setDashPattern({qreal(style.On), qreal(style.Period - style.On)});
@@ -280,7 +299,7 @@ QPen TPainterDC::WideQPen() const
 
 void TPainterDC::DrawPath(const TPoint* points, int count, bool closed)
 {
-    if (!HasPen() || !points || count < 2)
+    if (!HasPen() || !points || count < 2 || !FPainter.isActive())
         return;
     if (ThinPen())
         DrawThinPath(points, count, closed);
@@ -298,10 +317,33 @@ void TPainterDC::DrawThinPath(const TPoint* points, int count, bool closed)
         AddThinSegment(points[count - 1], points[0], style, phase, FWidth, FHeight, FRuns);
     if (FRuns.empty())
         return;
-    FPainter.setPen(Qt::NoPen);
-    FPainter.setBrush(ColorToQColor(FPen.Color));
-    FPainter.drawRects(FRuns.data(), static_cast<int>(FRuns.size()));
+    const QColor color = ColorToQColor(FPen.Color);
+    if (CanWritePixels()) {
+        // Many runs are a pixel long; QPainter takes several times longer per
+        // rectangle than the walk takes per pixel.
+        const QRgb rgb = color.rgb();
+        for (const QRect& run : FRuns)
+            for (int y = run.top(); y <= run.bottom(); ++y) {
+                QRgb* line = reinterpret_cast<QRgb*>(const_cast<uchar*>(FImage.constScanLine(y)));
+                std::fill(line + run.left(), line + run.right() + 1, rgb);
+            }
+    } else {
+        FPainter.setPen(Qt::NoPen);
+        FPainter.setBrush(color);
+        FPainter.drawRects(FRuns.data(), static_cast<int>(FRuns.size()));
+    }
     FRuns.clear();
+}
+
+bool TPainterDC::CanWritePixels() const
+{
+    const QImage::Format format = FImage.format();
+    const QPainter::CompositionMode mode = FPainter.compositionMode();
+    return (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+            format == QImage::Format_ARGB32_Premultiplied) &&
+           !FPainter.hasClipping() && FPainter.combinedTransform().type() == QTransform::TxNone &&
+           FPainter.opacity() == 1 &&
+           (mode == QPainter::CompositionMode_SourceOver || mode == QPainter::CompositionMode_Source);
 }
 
 void TPainterDC::DrawWidePath(const TPoint* points, int count, bool closed)
@@ -314,7 +356,9 @@ void TPainterDC::DrawWidePath(const TPoint* points, int count, bool closed)
     // get round joins; a clipped end lies beyond the margin, where its cap is not seen.
     QPolygonF piece;
     auto flush = [&] {
-        if (piece.size() >= 2)
+        if (piece.size() == 2)
+            FPainter.drawLine(piece[0], piece[1]);  // QPainter strokes a lone line faster
+        else if (piece.size() > 2)
             FPainter.drawPolyline(piece);
         piece.clear();
     };
@@ -387,7 +431,7 @@ void TPainterDC::Polyline(const TPoint* points, int count) { DrawPath(points, co
 
 void TPainterDC::Polygon(const TPoint* points, int count)
 {
-    if (!points || count < 2)
+    if (!points || count < 2 || !FPainter.isActive())
         return;
     if (FBrush.Style == TBrushStyle::Solid && count >= 3)
         FillPolygon(points, count);
@@ -396,7 +440,7 @@ void TPainterDC::Polygon(const TPoint* points, int count)
 
 void TPainterDC::Rectangle(int64_t left, int64_t top, int64_t right, int64_t bottom)
 {
-    if (!NormaliseBox(left, top, right, bottom))
+    if (!FPainter.isActive() || !NormaliseBox(left, top, right, bottom))
         return;
     if (FBrush.Style == TBrushStyle::Solid) {
         // With a pen the outline covers the border of columns left..right-1 and
@@ -425,7 +469,7 @@ void TPainterDC::Rectangle(int64_t left, int64_t top, int64_t right, int64_t bot
 
 void TPainterDC::Ellipse(int64_t left, int64_t top, int64_t right, int64_t bottom)
 {
-    if (!NormaliseBox(left, top, right, bottom))
+    if (!FPainter.isActive() || !NormaliseBox(left, top, right, bottom))
         return;
     const int64_t margin = ClipMargin();
     if (left >= FWidth + margin || right <= -margin || top >= FHeight + margin || bottom <= -margin)
@@ -436,15 +480,21 @@ void TPainterDC::Ellipse(int64_t left, int64_t top, int64_t right, int64_t botto
     if (FBrush.Style == TBrushStyle::Solid) {
         FPainter.setPen(Qt::NoPen);
         FPainter.setBrush(ColorToQColor(FBrush.Color));
+        // A path, not drawEllipse: QPainter fills an ellipse on whole coordinates
+        // by its own midpoint rule, which misses rows of the box.
+        QPainterPath path;
         if (HasPen())
-            FPainter.drawEllipse(QRectF(l + kFillShift, t + kFillShift, w, h));
+            path.addEllipse(QRectF(l + kFillShift, t + kFillShift, w, h));
         else
-            FPainter.drawEllipse(QRectF(l, t, w, h));  // the pixels left..right-2, top..bottom-2
+            path.addEllipse(QRectF(l, t, w, h));  // the pixels left..right-2, top..bottom-2
+        FPainter.drawPath(path);
     }
     if (!HasPen())
         return;
     FPainter.setBrush(Qt::NoBrush);
     if (ThinPen()) {
+        // On whole coordinates QPainter draws a one-pixel solid outline by the
+        // midpoint rule: symmetric, through the outermost pixels of the box.
         FPainter.setPen(ThinQPen());
         FPainter.drawEllipse(QRectF(l, t, w, h));
     } else {
@@ -456,7 +506,7 @@ void TPainterDC::Ellipse(int64_t left, int64_t top, int64_t right, int64_t botto
 void TPainterDC::Arc(int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t xStart,
                      int64_t yStart, int64_t xEnd, int64_t yEnd)
 {
-    if (!HasPen() || !NormaliseBox(left, top, right, bottom))
+    if (!HasPen() || !FPainter.isActive() || !NormaliseBox(left, top, right, bottom))
         return;
     const int64_t margin = ClipMargin();
     if (left >= FWidth + margin || right <= -margin || top >= FHeight + margin || bottom <= -margin)

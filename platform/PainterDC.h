@@ -34,7 +34,7 @@ class QImage;
 class TPainterDC : public TDeviceContext {
 public:
     // Paints on the image, which must outlive this object; the painter is active
-    // from construction to destruction.
+    // from construction to destruction (on a null image nothing is painted).
     explicit TPainterDC(QImage& image);
     ~TPainterDC() override;
     TPainterDC(const TPainterDC&) = delete;
@@ -64,9 +64,14 @@ private:
     void DrawThinPath(const TPoint* points, int count, bool closed);
     void DrawWidePath(const TPoint* points, int count, bool closed);
     void FillPolygon(const TPoint* points, int count);
+    // Whether one-pixel runs may be written into the image's memory, bypassing
+    // QPainter: true while nothing of the painter's state (clipping, transform,
+    // opacity, composition) would change opaque pixels written there.
+    bool CanWritePixels() const;
     QPen ThinQPen() const;
     QPen WideQPen() const;
 
+    QImage& FImage;
     QPainter FPainter;
     int FWidth = 0;
     int FHeight = 0;

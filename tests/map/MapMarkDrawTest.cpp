@@ -52,8 +52,9 @@ TEST(MapMarkDraw, ThinLinesByMode)
         ASSERT_EQ(dc.Calls.size(), 2u);
         EXPECT_EQ(dc.Calls[0].Kind, K::LineTo);
         EXPECT_EQ(dc.Calls[0].Pen.Style, c.linePen) << c.mode << " " << c.zoom;
-        if (c.linePen != TPenStyle::None)
+        if (c.linePen != TPenStyle::None) {
             EXPECT_EQ(dc.Calls[0].Pen.Width, c.lineWidth);
+        }
         // A rectangle keeps its thinnest outline in both modes; its brush is hollow.
         EXPECT_EQ(dc.Calls[1].Pen, SolidPen(c.lineWidth, 0x123456));
         EXPECT_EQ(dc.Calls[1].Brush.Style, TBrushStyle::None);
