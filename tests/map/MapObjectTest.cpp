@@ -396,3 +396,32 @@ TEST_F(MapObjectTest, LongSegmentsDoNotOverflow)
     o.AddPoint(INT32_MAX - 10, 0);
     EXPECT_TRUE(o.HitTest(0, 0));
 }
+
+TEST_F(MapObjectTest, IndicesFromTheFileAreKeptAndCheckedWhereUsed)
+{
+    // A reference to library object 77, which does not exist: kept as read,
+    // written back unchanged, never hit, size (0, 0).
+    TMapObject& ref = New(ObjectReference);
+    ref.SetLibraryIndex(77);
+    ref.SetColor(0x03000000);
+    ref.X = 5;
+    const auto bytes = Written(ref);
+    TMapObject& back = New(ObjectReference);
+    TFileBuffer f(bytes);
+    EXPECT_EQ(back.ReadFromFile(f, 0), bytes.size());
+    EXPECT_EQ(back.LibraryIndex, 77);
+    EXPECT_EQ(back.GetColor(), 0x03000000u);
+    EXPECT_EQ(std::pair(back.Width, back.Height), std::pair(0, 0));
+    EXPECT_FALSE(back.HitTest(5, 0));
+    EXPECT_EQ(Written(back), bytes);
+
+    // A mark object whose stored mark index is beyond its marks shows none.
+    TMapObject& mark = New(ObjectMark);
+    auto markBytes = Written(mark);
+    markBytes[8 + 12 + 3] = 0x09;  // top byte of the colour word: mark 9 of none
+    TMapObject& markBack = New(ObjectMark);
+    TFileBuffer g(markBytes);
+    EXPECT_EQ(markBack.ReadFromFile(g, 0), markBytes.size());
+    EXPECT_EQ(markBack.MarkIndex, -1);
+    EXPECT_FALSE(markBack.HitTest(0, 0));
+}
