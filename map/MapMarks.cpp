@@ -103,7 +103,8 @@ void TMapMark::GetExtents(int& minX, int& minY, int& maxX, int& maxY) const
     }
 }
 
-void TMapMark::GetSize(int& width, int& height) const
+// Largest plus (sign +1) or minus (sign -1) smallest coordinate per axis.
+void TMapMark::CombineExtents(int sign, int& width, int& height) const
 {
     if (Primitives.empty()) {
         width = height = 1;
@@ -111,21 +112,13 @@ void TMapMark::GetSize(int& width, int& height) const
     }
     int minX, minY, maxX, maxY;
     GetExtents(minX, minY, maxX, maxY);
-    width = NonZero(int64_t(maxX) + minX);
-    height = NonZero(int64_t(maxY) + minY);
+    width = NonZero(int64_t(maxX) + int64_t(sign) * minX);
+    height = NonZero(int64_t(maxY) + int64_t(sign) * minY);
 }
 
-void TMapMark::GetExtentSize(int& width, int& height) const
-{
-    if (Primitives.empty()) {
-        width = height = 1;
-        return;
-    }
-    int minX, minY, maxX, maxY;
-    GetExtents(minX, minY, maxX, maxY);
-    width = NonZero(int64_t(maxX) - minX);
-    height = NonZero(int64_t(maxY) - minY);
-}
+void TMapMark::GetSize(int& width, int& height) const { CombineExtents(+1, width, height); }
+
+void TMapMark::GetExtentSize(int& width, int& height) const { CombineExtents(-1, width, height); }
 
 void TMapMark::DrawEx(TDeviceContext& dc, int64_t x, int64_t y, float zoom, int mode) const
 {

@@ -89,6 +89,9 @@ public:
     // Chunk 0x00120001: u32 count, the 48-byte primitives, the values chunk.
     uint32_t WriteToFile(TFileBuffer& file, uint32_t offset) const;
     uint32_t ReadFromFile(TFileBuffer& file, uint32_t offset);
+
+private:
+    void CombineExtents(int sign, int& width, int& height) const;
 };
 
 class TMapMarks {
