@@ -36,6 +36,13 @@ void TChunkWriter::Bytes(const void* data, size_t count)
     FLength += count;
 }
 
+void TChunkWriter::U32s(const uint32_t* values, size_t count)
+{
+    FFile.Seek(Next());
+    FFile.WriteU32s(values, count);
+    FLength += uint64_t(count) * 4;
+}
+
 void TChunkWriter::Text(const std::string& text, bool withZero)
 {
     const uint64_t n = text.size() + (withZero ? 1 : 0);
@@ -98,6 +105,11 @@ uint32_t TChunkReader::Finish()
 std::string ReadChunkText(TFileBuffer& file, bool cutAtZero)
 {
     const uint32_t n = file.ReadU32();
+    return ReadChunkChars(file, n, cutAtZero);
+}
+
+std::string ReadChunkChars(TFileBuffer& file, uint32_t n, bool cutAtZero)
+{
     file.CheckCount(n, 1);
     std::string text(n, '\0');
     file.ReadBytes(text.data(), n);

@@ -55,6 +55,7 @@ public:
     void U32(uint32_t value);
     void I32(int32_t value) { U32(static_cast<uint32_t>(value)); }
     void Bytes(const void* data, size_t count);
+    void U32s(const uint32_t* values, size_t count);
     // A 32-bit length and the characters; with withZero a zero byte follows and
     // is counted in the length.
     void Text(const std::string& text, bool withZero);
@@ -105,6 +106,8 @@ private:
 // The text of a 32-bit length and that many bytes; with cutAtZero only the
 // bytes before the first zero byte (the whole run when it holds none).
 std::string ReadChunkText(TFileBuffer& file, bool cutAtZero);
+// The same for a length already read.
+std::string ReadChunkChars(TFileBuffer& file, uint32_t count, bool cutAtZero);
 
 // The common frame of every WriteToFile and ReadFromFile: any exception becomes
 // the result 0; a reader that fails marks the file damaged.

@@ -12,17 +12,13 @@ namespace {
 
 constexpr uint32_t PrimitiveSize = 48;
 
-void PutPrimitive(uint8_t* out, const TMarkPrimitive& p)
+// The twelve fields of a primitive in their stored order.
+void PutPrimitive(uint32_t* out, const TMarkPrimitive& p)
 {
     const int32_t fields[12] = {p.Kind, p.X1, p.Y1, p.X2, p.Y2, p.X3,
                                 p.Y3,   p.X4, p.Y4, p.PenColor, p.BrushColor, p.PenWidth};
-    for (int i = 0; i < 12; ++i) {
-        const uint32_t v = static_cast<uint32_t>(fields[i]);
-        out[4 * i] = uint8_t(v);
-        out[4 * i + 1] = uint8_t(v >> 8);
-        out[4 * i + 2] = uint8_t(v >> 16);
-        out[4 * i + 3] = uint8_t(v >> 24);
-    }
+    for (int i = 0; i < 12; ++i)
+        out[i] = static_cast<uint32_t>(fields[i]);
 }
 
 TMarkPrimitive GetPrimitiveRecord(TFileBuffer& file)
@@ -225,10 +221,10 @@ uint32_t TMapMark::WriteToFile(TFileBuffer& file, uint32_t offset) const
     return GuardWrite([&] {
         TChunkWriter w(file, offset, ChunkTag::MapMark);
         w.U32(static_cast<uint32_t>(Primitives.size()));
-        std::vector<uint8_t> bytes(Primitives.size() * PrimitiveSize);
+        std::vector<uint32_t> words(Primitives.size() * 12);
         for (size_t i = 0; i < Primitives.size(); ++i)
-            PutPrimitive(bytes.data() + i * PrimitiveSize, Primitives[i]);
-        w.Bytes(bytes.data(), bytes.size());
+            PutPrimitive(words.data() + i * 12, Primitives[i]);
+        w.U32s(words.data(), words.size());
         w.AddChild(Values.WriteToFile(file, w.Next()));
         return w.Finish();
     });

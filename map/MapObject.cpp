@@ -200,12 +200,8 @@ bool TMapObject::HitTestAt(int64_t x, int64_t y, int depth) const
     case ObjectRaster:
         return GetPixel(static_cast<int>(x - X), static_cast<int>(y - Y));
     case ObjectPolygon:
-        if (LineWidth() == 0 && Points.size() > 2) {
-            std::vector<TPoint> pts(Points.size());
-            for (size_t i = 0; i < Points.size(); ++i)
-                pts[i] = {Points[i].X, Points[i].Y};
-            return PtInPolygonRegion(pts.data(), static_cast<int>(pts.size()), x, y);
-        }
+        if (LineWidth() == 0 && Points.size() > 2)
+            return PtInPolygonRegion(Points.data(), Points.size(), x, y);
         return HitCorridor(x, y);
     case ObjectReference: {
         const TMapObject* r = LibraryObject();
@@ -293,11 +289,7 @@ uint32_t TMapObject::WriteToFile(TFileBuffer& file, uint32_t offset) const
             w.I32(RowCount);
             w.U32(GetColor());
             WriteCaption(w);
-            std::vector<uint8_t> raster(Bits.size() * 4);
-            for (size_t i = 0; i < Bits.size(); ++i)
-                for (int k = 0; k < 4; ++k)
-                    raster[4 * i + k] = uint8_t(Bits[i] >> (8 * k));
-            w.Bytes(raster.data(), raster.size());
+            w.U32s(Bits.data(), Bits.size());
             break;
         }
         case ObjectPolygon: {
@@ -307,14 +299,12 @@ uint32_t TMapObject::WriteToFile(TFileBuffer& file, uint32_t offset) const
             w.I32(LibraryIndex);
             w.Bytes(FLineWidthWord.data(), 4);
             w.U32(static_cast<uint32_t>(Points.size()));
-            std::vector<uint8_t> pts(Points.size() * 8);
+            std::vector<uint32_t> words(Points.size() * 2);
             for (size_t i = 0; i < Points.size(); ++i) {
-                const uint32_t v[2] = {uint32_t(Points[i].X), uint32_t(Points[i].Y)};
-                for (int j = 0; j < 2; ++j)
-                    for (int k = 0; k < 4; ++k)
-                        pts[8 * i + 4 * j + k] = uint8_t(v[j] >> (8 * k));
+                words[2 * i] = static_cast<uint32_t>(Points[i].X);
+                words[2 * i + 1] = static_cast<uint32_t>(Points[i].Y);
             }
-            w.Bytes(pts.data(), pts.size());
+            w.U32s(words.data(), words.size());
             break;
         }
         case ObjectReference:
@@ -431,25 +421,16 @@ uint32_t TMapObject::ReadFromFile(TFileBuffer& file, uint32_t offset)
 {
     return GuardRead(file, [&] {
         TChunkReader r(file, offset);
-        switch (r.Tag()) {
-        case ChunkTag::MapObjectRaster + ObjectRaster:
-            Reserved = file.ReadU32();
-            ReadRaster(file, r, offset);
-            break;
-        case ChunkTag::MapObjectRaster + ObjectPolygon:
-            Reserved = file.ReadU32();
-            ReadPolygon(file, r, offset);
-            break;
-        case ChunkTag::MapObjectRaster + ObjectReference:
-            Reserved = file.ReadU32();
-            ReadReference(file, r, offset);
-            break;
-        case ChunkTag::MapObjectRaster + ObjectMark:
-            Reserved = file.ReadU32();
-            ReadMarkObject(file, r, offset);
-            break;
-        default:
-            break;
+        // The tag, not the object's kind, says what is read; another tag reads nothing.
+        const uint32_t tagKind = r.Tag() - ChunkTag::MapObjectRaster;
+        if (tagKind > ObjectMark)
+            return r.Finish();
+        Reserved = file.ReadU32();
+        switch (tagKind) {
+        case ObjectRaster: ReadRaster(file, r, offset); break;
+        case ObjectPolygon: ReadPolygon(file, r, offset); break;
+        case ObjectReference: ReadReference(file, r, offset); break;
+        default: ReadMarkObject(file, r, offset); break;
         }
         return r.Finish();
     });

@@ -50,10 +50,8 @@ uint32_t TParam::ReadFromFile(TFileBuffer& file, uint32_t offset)
             Flag = file.ReadU8();
             Name = ReadChunkText(file, true);
             const uint32_t d = file.ReadU32();
-            if (d > 0) {
-                file.Seek(file.Position() - 4);
-                SetDefault(ReadChunkText(file, true));
-            }
+            if (d > 0)
+                SetDefault(ReadChunkChars(file, d, true));
         }
         return r.Finish();
     });
@@ -284,8 +282,7 @@ uint32_t TObjectParam::ReadFromFile(TFileBuffer& file, uint32_t offset)
                 if (!def || !IsKnownType(def->Type))
                     throw EReadError("Value of unknown parameter " + std::to_string(id));
                 if (def->Type == ParamText) {
-                    file.Seek(file.Position() - 4);
-                    AddValue(id, ReadChunkText(file, true));
+                    AddValue(id, ReadChunkChars(file, size, true));
                 } else {
                     // A number has 4 bytes; a stored size other than 4 gives the
                     // bytes that are there, zero-padded, and skips the rest.

@@ -27,6 +27,15 @@ void TFileBuffer::WriteU32(uint32_t value)
     WriteBytes(bytes, 4);
 }
 
+void TFileBuffer::WriteU32s(const uint32_t* values, size_t count)
+{
+    std::vector<uint8_t> bytes(count * 4);
+    for (size_t i = 0; i < count; ++i)
+        for (int k = 0; k < 4; ++k)
+            bytes[4 * i + k] = uint8_t(values[i] >> (8 * k));
+    WriteBytes(bytes.data(), bytes.size());
+}
+
 void TFileBuffer::Truncate(uint64_t size)
 {
     if (size < FBytes.size())

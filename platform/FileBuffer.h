@@ -27,6 +27,8 @@ public:
     void WriteU8(uint8_t value) { WriteBytes(&value, 1); }
     void WriteU32(uint32_t value);
     void WriteI32(int32_t value) { WriteU32(static_cast<uint32_t>(value)); }
+    // count 32-bit words, little-endian, in one write.
+    void WriteU32s(const uint32_t* values, size_t count);
     // Drops every byte from the offset on (a writer that failed leaves none behind).
     void Truncate(uint64_t size);
 
