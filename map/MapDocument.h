@@ -1,11 +1,77 @@
 #pragma once
-// The map document: the root of one map. So far it holds the library layer,
-// whose objects are the fill patterns, repeated marks and reference targets
-// of every page.
+// The map document: the root of one map. It holds the pages, the document
+// parameters and the libraries every page draws on (the library layer of
+// pattern and reference objects, the marks library, the element library of
+// network templates) and the stored script data, which it only keeps.
 
+#include "map/MapComm.h"
+#include "map/MapMarks.h"
 #include "map/MapObjects.h"
+#include "map/MapPage.h"
+#include "map/MapScript.h"
+#include "map/Params.h"
+#include "platform/FileBuffer.h"
+
+#include <QString>
 
 #include <memory>
+#include <vector>
+
+class TMapDocument;
+class TMapDocumentListener;
+class TMapWindow;
+
+// Fixed document definitions; the ids start at 1.
+enum : int32_t { DocMapNameID = 1, DocAutorID = 2, DocScaleID = 3 };
+
+// Results of TMapDocument::LoadFromFile and SaveToFile.
+enum : int {
+    MapFileOK = 0,
+    MapFileCannotOpen = 1,         // load: cannot be opened; save: cannot be written
+    MapFileUnknownFormat = 2,      // not a map file (wrong magic, shorter than its header)
+    MapFileUnsupportedVersion = 3, // a version other than 2, 3 or 4
+    MapFileDamaged = 4,            // read as far as it could be; the rest is lost
+};
+
+// The page list: binds every page to the document's one window and viewport
+// and keeps the current page.
+class TMapPages {
+public:
+    explicit TMapPages(TMapDocument* document) : Document(document) {}
+    ~TMapPages();
+    TMapPages(const TMapPages&) = delete;
+    TMapPages& operator=(const TMapPages&) = delete;
+
+    TMapWindow* Window = nullptr;
+    int32_t ViewWidth = 0, ViewHeight = 0, ViewTop = 0, ViewLeft = 0;
+    // The current page; -1 none.
+    int CurrentIndex = -1;
+    TMapDocument* Document;  // not owned
+
+    // None outside 0..Count-1.
+    TMapPage* Get(int index) const;
+    int Count() const { return static_cast<int>(FList.size()); }
+    TMapPage* Current() const { return Get(CurrentIndex); }
+    // Appends a new page bound to the window and makes it current; returns its index.
+    int Add();
+    // Destroys the page and makes the one before it current (none after page 0).
+    // The list's index error outside 0..Count-1, before anything changes.
+    void Delete(int index);
+    void SetWindow(TMapWindow* window, int32_t top, int32_t left, int32_t width, int32_t height);
+    // Ignored outside -1..Count-1. Paints the page and shows it in the layers editor.
+    void SetCurrent(int index);
+
+    // Chunk 0x00070001: the page chunks back to back, no count.
+    uint32_t WriteToFile(TFileBuffer& file, uint32_t offset) const;
+    uint32_t ReadFromFile(TFileBuffer& file, uint32_t offset);
+
+private:
+    friend class TMapDocument;
+    std::vector<std::unique_ptr<TMapPage>> FList;
+    // Set while a load empties and refills the list: the pages are not painted
+    // one by one, only the page made current at the end.
+    bool FHoldPaint = false;
+};
 
 class TMapDocument {
 public:
@@ -14,5 +80,49 @@ public:
     TMapDocument(const TMapDocument&) = delete;
     TMapDocument& operator=(const TMapDocument&) = delete;
 
-    std::unique_ptr<TMapObjects> LibraryLayer;
+    // Declared in the order of construction.
+    std::unique_ptr<TMapObjects> LibraryLayer;  // no document, no page
+    std::unique_ptr<TMapMarks> Marks;
+    std::unique_ptr<TMapCommLevels> ElementLibrary;  // on Marks, no page
+    std::unique_ptr<TMapPages> Pages;
+    std::unique_ptr<TParams> Params;
+    TObjectParam Values;  // 1 "Map name", 2 "Autor", 3 "Scale"
+    std::unique_ptr<TMapScriptData> ScriptData;
+    // Told before pages or the content go away; installed by the map control.
+    TMapDocumentListener* Listener = nullptr;
+
+    void SetWindow(TMapWindow* window, int32_t top, int32_t left, int32_t width, int32_t height);
+    void InitParams();
+
+    // The map file: a 12-byte header (magic 0x6B697620, version 4, 0) and the
+    // chunks of the parameters, the library layer, the marks, the element
+    // library, the pages and the script data. Written whole or not at all.
+    int SaveToFile(const QString& fileName) const;
+    // Shows its failures through the map message sink; a damaged file keeps
+    // what could be read and is reported as damaged.
+    int LoadFromFile(const QString& fileName);
+    // The same on bytes in memory, without messages. WriteMap is false when a
+    // chunk cannot be written (a map beyond the 4 GiB of the format).
+    bool WriteMap(TFileBuffer& file) const;
+    int ReadMap(TFileBuffer& file);
+
+private:
+    void EmptyContent();
 };
+
+// The element library file: the marks chunk (0x00130002) and the level-set
+// chunk of the library levels, no header.
+enum : int {
+    ElementLibraryOK = 0,
+    ElementLibraryCannotOpen = 1,
+    ElementLibraryNotLibrary = 2,  // the first word is not a version-2 marks chunk
+    ElementLibraryDamaged = 3,     // read as far as it could be
+};
+// Reads the file into the document's marks and element library (both emptied
+// first); a file that is no element library changes nothing.
+int LoadElementLibrary(TMapDocument& document, const QString& fileName);
+int ReadElementLibrary(TMapDocument& document, TFileBuffer& file);
+// Writes the document's marks and element library as an element library file.
+void WriteElementLibrary(const TMapDocument& document, TFileBuffer& file);
+// Writes bytes to a file whole or not at all; false when that fails.
+bool SaveBytesToFile(const QString& fileName, const std::vector<uint8_t>& bytes);

@@ -1,6 +1,7 @@
 #include "map/MapObjects.h"
 
 #include "map/Chunk.h"
+#include "map/MapPage.h"
 #include "platform/Exceptions.h"
 
 TMapObjects::TMapObjects(TMapDocument* document, TMapPage* page)
@@ -83,14 +84,12 @@ void TMapObjects::Delete(int index)
 void TMapObjects::ShiftObjectRefs(int matched, int first, int last, int shift)
 {
     // Layers of a page renumber through the page's network levels; the library
-    // layer has no page and renumbers nothing. The page's network levels join
-    // here with the network model.
-    if (!Page)
+    // layer has no page, and a page being destroyed has no levels left.
+    if (!Page || !Page->Levels)
         return;
-    (void)matched;
-    (void)first;
-    (void)last;
-    (void)shift;
+    const int layer = Page->IndexOfLayer(this);
+    if (layer >= 0)
+        Page->Levels->ShiftObjectRefs(layer, matched, -1, first, last, shift);
 }
 
 int TMapObjects::ObjectAt(int x, int y) const

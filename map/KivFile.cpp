@@ -1,0 +1,263 @@
+// The map file and the element library file.
+//
+// Map file: u32 magic 0x6B697620 (" vik"), u32 version (4 written; 2, 3 and 4
+// read), u32 0, then the chunks: document definitions, document values,
+// library layer, marks library, element library levels, pages, and (versions
+// 3 and 4) script data, possibly after chunks of other types.
+#include "map/Chunk.h"
+#include "map/MapDocument.h"
+#include "map/MapWindow.h"
+#include "platform/Cp1251.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint32_t MapMagic = 0x6B697620;
+constexpr uint32_t MapVersion = 4;
+constexpr uint32_t MapHeaderSize = 12;
+
+// Reads the top-level chunks one after the other. A reader that fails or does
+// not advance makes the next one start after the failed chunk when its header
+// is sound, and ends the file otherwise.
+class TTopLevel {
+public:
+    TTopLevel(TFileBuffer& file, uint32_t start) : FFile(file), FPos(start) {}
+
+    // No chunk header fits at the position, or a damaged header ended the file.
+    bool AtEnd() const { return FEnded || uint64_t(FPos) + 8 > FFile.Size(); }
+    bool Ended() const { return FEnded; }
+    uint32_t Position() const { return FPos; }
+
+    template <class Reader>
+    void Read(Reader&& reader)
+    {
+        if (FEnded)
+            return;
+        if (uint64_t(FPos) + 8 > FFile.Size()) {
+            FFile.MarkDamaged();
+            FEnded = true;
+            return;
+        }
+        const uint32_t result = reader(FPos);
+        if (result != 0 && result > FPos && result <= FFile.Size()) {
+            FPos = result;
+            return;
+        }
+        FFile.MarkDamaged();
+        FFile.Seek(FPos + 4);
+        const uint64_t next = uint64_t(FPos) + 8 + FFile.ReadU32();
+        if (next > FFile.Size())
+            FEnded = true;
+        else
+            FPos = static_cast<uint32_t>(next);
+    }
+
+private:
+    TFileBuffer& FFile;
+    uint32_t FPos;
+    bool FEnded = false;
+};
+
+const char* LoadMessage(int code)
+{
+    switch (code) {
+    case MapFileCannotOpen: return "Ошибка открытия файла";
+    case MapFileUnknownFormat: return "Неизвестный формат файла";
+    case MapFileUnsupportedVersion: return "Неподдерживаемая версия файла";
+    case MapFileDamaged: return "Файл карты повреждён; загружено то, что удалось прочитать";
+    default: return nullptr;
+    }
+}
+
+bool ReadWholeFile(const QString& fileName, std::vector<uint8_t>& bytes)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = f.size();
+    // Offsets of the format are 32-bit; a larger file is not a map.
+    if (size < 0 || size > qint64(0xFFFFFFFFll))
+        return false;
+    bytes.resize(static_cast<size_t>(size));
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = f.read(reinterpret_cast<char*>(bytes.data()) + done, size - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SaveBytesToFile(const QString& fileName, const std::vector<uint8_t>& bytes)
+{
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    qint64 done = 0;
+    const qint64 size = static_cast<qint64>(bytes.size());
+    while (done < size) {
+        const qint64 n = f.write(reinterpret_cast<const char*>(bytes.data()) + done, size - done);
+        if (n <= 0) {
+            f.cancelWriting();
+            return false;
+        }
+        done += n;
+    }
+    return f.commit();
+}
+
+// ---- Saving ---------------------------------------------------------------------
+
+bool TMapDocument::WriteMap(TFileBuffer& file) const
+{
+    file.Seek(0);
+    file.WriteU32(MapMagic);
+    file.WriteU32(MapVersion);
+    file.WriteU32(0);
+    uint32_t p = MapHeaderSize;
+    // A chunk writer fails only when the map outgrows the format; the save
+    // then fails as a whole instead of leaving a chunk out.
+    const auto put = [&](uint32_t size) {
+        if (size == 0)
+            return false;
+        p += size;
+        return true;
+    };
+    return put(Params->WriteToFile(file, p)) && put(Values.WriteToFile(file, p)) &&
+           put(LibraryLayer->WriteToFile(file, p)) && put(Marks->WriteToFile(file, p)) &&
+           put(ElementLibrary->WriteToFile(file, p)) && put(Pages->WriteToFile(file, p)) &&
+           put(ScriptData->WriteToFile(file, p));
+}
+
+int TMapDocument::SaveToFile(const QString& fileName) const
+{
+    TFileBuffer file;
+    if (!WriteMap(file))
+        return MapFileCannotOpen;
+    return SaveBytesToFile(fileName, file.Bytes()) ? MapFileOK : MapFileCannotOpen;
+}
+
+// ---- Loading --------------------------------------------------------------------
+
+void TMapDocument::EmptyContent()
+{
+    if (Listener)
+        Listener->ContentDeleting(*this);
+    while (Pages->Count() > 0)
+        Pages->Delete(Pages->Count() - 1);
+    while (ElementLibrary->Count() > 0)
+        ElementLibrary->Delete(ElementLibrary->Count() - 1);
+    while (Marks->Count() > 0)
+        Marks->Delete(Marks->Count() - 1);
+    while (LibraryLayer->Count() > 0)
+        LibraryLayer->Delete(LibraryLayer->Count() - 1);
+}
+
+int TMapDocument::ReadMap(TFileBuffer& file)
+{
+    if (file.Size() < 4)
+        return MapFileUnknownFormat;
+    file.Seek(0);
+    if (file.ReadU32() != MapMagic)
+        return MapFileUnknownFormat;
+    // A file that ends inside its header is no map file either.
+    if (file.Size() < 8)
+        return MapFileUnknownFormat;
+    const uint32_t version = file.ReadU32();
+    if (version < 2 || version > 4)
+        return MapFileUnsupportedVersion;
+
+    Pages->FHoldPaint = true;
+    EmptyContent();
+    TTopLevel top(file, MapHeaderSize);
+    top.Read([&](uint32_t p) { return Params->ReadFromFile(file, p); });
+    top.Read([&](uint32_t p) { return Values.ReadFromFile(file, p); });
+    InitParams();
+    top.Read([&](uint32_t p) { return LibraryLayer->ReadFromFile(file, p); });
+    top.Read([&](uint32_t p) { return Marks->ReadFromFile(file, p); });
+    top.Read([&](uint32_t p) { return ElementLibrary->ReadFromFile(file, p); });
+    top.Read([&](uint32_t p) { return Pages->ReadFromFile(file, p); });
+    Pages->FHoldPaint = false;
+    if (Pages->Count() > 0)
+        Pages->SetCurrent(0);
+
+    if (version >= 3) {
+        // Chunks of other types may stand before the script data.
+        uint64_t p = top.Position();
+        while (!top.Ended() && p + 8 <= file.Size()) {
+            file.Seek(p);
+            const uint32_t tag = file.ReadU32();
+            const uint64_t end = p + 8 + file.ReadU32();
+            if (end > file.Size()) {
+                file.MarkDamaged();
+                break;
+            }
+            if (tag == ChunkTag::MapScriptData) {
+                if (ScriptData->ReadFromFile(file, static_cast<uint32_t>(p)) == 0)
+                    file.MarkDamaged();
+                break;
+            }
+            p = end;
+        }
+    }
+    return file.Damaged() ? MapFileDamaged : MapFileOK;
+}
+
+int TMapDocument::LoadFromFile(const QString& fileName)
+{
+    std::vector<uint8_t> bytes;
+    int code = MapFileOK;
+    if (!ReadWholeFile(fileName, bytes)) {
+        code = MapFileCannotOpen;
+    } else {
+        TFileBuffer file(std::move(bytes));
+        code = ReadMap(file);
+    }
+    if (const char* message = LoadMessage(code))
+        ShowMapMessage(Cp1251(message));
+    return code;
+}
+
+// ---- Element library ------------------------------------------------------------
+
+void WriteElementLibrary(const TMapDocument& document, TFileBuffer& file)
+{
+    const uint32_t marks = document.Marks->WriteToFile(file, 0);
+    document.ElementLibrary->WriteToFile(file, marks);
+}
+
+int ReadElementLibrary(TMapDocument& document, TFileBuffer& file)
+{
+    if (file.Size() < 4)
+        return ElementLibraryNotLibrary;
+    file.Seek(0);
+    if (file.ReadU32() != ChunkTag::MapMarks)
+        return ElementLibraryNotLibrary;
+    TTopLevel top(file, 0);
+    top.Read([&](uint32_t p) { return document.Marks->ReadFromFile(file, p); });
+    if (top.AtEnd()) {
+        // No levels chunk after the marks: the library is left without levels.
+        while (document.ElementLibrary->Count() > 0)
+            document.ElementLibrary->Delete(document.ElementLibrary->Count() - 1);
+        file.MarkDamaged();
+    } else {
+        top.Read([&](uint32_t p) { return document.ElementLibrary->ReadFromFile(file, p); });
+    }
+    return file.Damaged() ? ElementLibraryDamaged : ElementLibraryOK;
+}
+
+int LoadElementLibrary(TMapDocument& document, const QString& fileName)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(fileName, bytes))
+        return ElementLibraryCannotOpen;
+    TFileBuffer file(std::move(bytes));
+    return ReadElementLibrary(document, file);
+}

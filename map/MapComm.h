@@ -1,0 +1,490 @@
+#pragma once
+// The network model: network lines (chains of nodes), the nodes with their
+// links to nodes of other lines, the stored switching states of a line, the
+// network levels that group lines, and the level set of a page (or of the
+// document's element library) that is the scope of every link index.
+//
+// A link names its target by indices (level, line, node) inside one level set;
+// every structural change of the set renumbers or drops the links it affects.
+
+#include "map/MapMarks.h"
+#include "map/Params.h"
+#include "platform/DeviceContext.h"
+#include "platform/FileBuffer.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class TMapComm;
+class TMapComms;
+class TMapCommLevels;
+class TMapObject;
+class TMapPage;
+
+// Node flags: the low byte of a node's flag word.
+enum : uint8_t {
+    NodeEnergized = 0x01,  // live; set by the trace and on feeding sources
+    NodeFedByLine = 0x02,  // energized through another conducting terminal of its line
+    NodeFedByLink = 0x04,  // energized through a link
+    NodeSource = 0x08,     // feeding source: a trace starts here
+    NodeCoupled = 0x10,    // coupled to the map object under the node
+    NodeConducting = 0x20, // energy passes between the conducting terminals of a line
+    NodeNew = 0x40,        // set on every new node; only stored and copied
+};
+// The bits that make up a switching state.
+constexpr uint8_t NodeStateBits = NodeSource | NodeCoupled | NodeConducting;
+
+// A one-directional link from a node to a node of the same level set; 16 bytes
+// in memory and in files. Automatic links are type 0 and come in pairs; types 1
+// and 2 arrive only in map files.
+struct TCommLink {
+    int32_t Level = 0;
+    int32_t Line = 0;
+    int32_t Node = 0;
+    int32_t Type = 0;
+    friend bool operator==(const TCommLink&, const TCommLink&) = default;
+};
+static_assert(sizeof(TCommLink) == 16);
+
+// The address of a node in its level set.
+struct TNodeRef {
+    int Level = -1;
+    int Line = -1;
+    int Node = -1;
+    friend auto operator<=>(const TNodeRef&, const TNodeRef&) = default;
+};
+
+// ---- Node -------------------------------------------------------------------
+
+class TMapCommNode {
+public:
+    TMapCommNode(int32_t x, int32_t y, TMapCommLevels* levelSet, TMapComm* line, TMapPage* page);
+    ~TMapCommNode();
+    TMapCommNode(const TMapCommNode&) = delete;
+    TMapCommNode& operator=(const TMapCommNode&) = delete;
+
+    // Position in map units. Changed only through the line's MoveNode (and the
+    // chunk reader): the level set keeps an index of node positions.
+    int32_t X;
+    int32_t Y;
+    TMapCommLevels* LevelSet;  // not owned
+    TMapComm* Line;            // the owning line
+    TMapPage* Page;            // none for nodes of the element library
+    // Layer and index of the map object under the node; -1 none.
+    int32_t LayerIndex = -1;
+    int32_t ObjectIndex = -1;
+    // Stored and read back; nothing uses it.
+    uint32_t Reserved = 0;
+    // Colours given to the coupled map object while the node is energized, and not.
+    TColorRef OnColor = 0x00FFFFFF;
+    TColorRef OffColor = 0x00000000;
+
+    // The node flags (the low byte of the flag word), by reference.
+    uint8_t& Flags() { return FFlagWord[0]; }
+    uint8_t Flags() const { return FFlagWord[0]; }
+    // The whole 32-bit flag word; bits 8-31 are only carried through files.
+    uint32_t FlagWord() const;
+    void SetFlagWord(uint32_t word);
+
+    // The pair LayerIndex, ObjectIndex by reference.
+    struct TObjectRef {
+        int32_t& Layer;
+        int32_t& Object;
+    };
+    TObjectRef ObjectRef() { return {LayerIndex, ObjectIndex}; }
+
+    int LinkCount() const { return static_cast<int>(FLinks.size()); }
+    // None outside 0..LinkCount-1.
+    const TCommLink* GetLink(int index) const;
+    // Appends without looking for duplicates.
+    void AddLink(int32_t level, int32_t line, int32_t node, int32_t type);
+    // Ignored outside the list.
+    void DeleteLink(int index);
+    void DeleteLinks();
+
+    // Delete every link whose fields equal the given ones, keeping the order of the rest.
+    void RemoveLinksToLevel(int32_t level);
+    void RemoveLinksToLine(int32_t level, int32_t line);
+    void RemoveLinksToNode(int32_t level, int32_t line, int32_t node);
+    // Add delta to the field of every link at or above the bound.
+    void ShiftLinkLevels(int32_t bound, int32_t delta);
+    void ShiftLinkLines(int32_t level, int32_t bound, int32_t delta);
+    void ShiftLinkNodes(int32_t level, int32_t line, int32_t bound, int32_t delta);
+
+    // Store the coordinate, then RecheckObject. Called by the line's MoveNode.
+    void SetX(int32_t x);
+    void SetY(int32_t y);
+
+    // The map object under the node: set from the page's layers, top layer
+    // first, for coupled nodes; none otherwise.
+    void FindObject();
+    // Keeps the reference only while FindObject still finds the same object.
+    void RecheckObject();
+    // The object the reference names, or none.
+    TMapObject* LinkedObject() const;
+
+    // Chunk 0x00110001: i32 X, i32 Y, u32 flag word, i32 LayerIndex, i32
+    // ObjectIndex, u32 Reserved, u32 OnColor, u32 OffColor, u32 n, n links.
+    uint32_t WriteToFile(TFileBuffer& file, uint32_t offset) const;
+    uint32_t ReadFromFile(TFileBuffer& file, uint32_t offset);
+
+private:
+    friend class TMapComm;
+    friend class TNodeIndex;
+    friend class TLinkIndex;
+    template <class Match>
+    void RemoveLinksIf(Match&& match);
+    template <class Change>
+    void ShiftLinksIf(Change&& change);
+
+    // Bytes of the flag word, low byte first.
+    uint8_t FFlagWord[4] = {0x60, 0, 0, 0};
+    std::vector<TCommLink> FLinks;
+    // Index of the node in its line, kept by the line.
+    int FIndex = -1;
+    // Where the node stands in the position index (bucket key and slot); a
+    // node not yet entered has no slot.
+    uint64_t FIndexedAt = 0;
+    int FSlot = -1;
+};
+
+// ---- Stored switching states --------------------------------------------------
+
+// One stored state: the mark that shows the device in it, and the flag word of
+// every node of the line as it was when stored (4 n + 4 bytes in files).
+struct TCommState {
+    int32_t MarkIndex = -1;
+    std::vector<uint32_t> NodeFlags;
+};
+
+class TMapCommStatus {
+public:
+    explicit TMapCommStatus(TMapComm* line) : Line(line) {}
+    TMapCommStatus(const TMapCommStatus&) = delete;
+    TMapCommStatus& operator=(const TMapCommStatus&) = delete;
+
+    std::vector<TCommState> States;
+    TMapComm* Line;  // the owning line
+
+    int Count() const { return static_cast<int>(States.size()); }
+    // The first state whose source, coupled and conducting bits equal those of
+    // every node of the line; -1 when none.
+    int CurrentIndex() const;
+    // Appends the line's mark and node flag words as a new state when none
+    // matches or when forced; otherwise rewrites the mark of the matching state.
+    // Returns the state's index.
+    int Store(bool force);
+    // Ignored outside the list.
+    void Delete(int index);
+    void Clear() { States.clear(); }
+    // Sets the line's mark and the state bits of its nodes; ignored outside the list.
+    void Apply(int index);
+    // -1 outside the list.
+    int32_t MarkIndex(int index) const;
+
+    // Chunk 0x00140001: u32 count, the records (their size follows from the
+    // line's node count, read before).
+    uint32_t WriteToFile(TFileBuffer& file, uint32_t offset) const;
+    uint32_t ReadFromFile(TFileBuffer& file, uint32_t offset);
+};
+
+// ---- Network line ------------------------------------------------------------
+
+// Placement of a line's caption; 8 bytes in memory and in the line chunk.
+struct TLabelPlacement {
+    int32_t Color = 0;
+    // Polyline: the caption runs along the segment from this node to the next;
+    // mark line: 0 horizontal, anything else vertical.
+    uint16_t NodeIndex = 0;
+    // Bits 0-1 along the segment: 0 centre, 1 left, 2 right; bits 2-3 across
+    // it: 0 centre, 1 up, 2 down; bits 4-7 unused.
+    uint8_t Alignment = 0;
+    // Caption height in map units at zoom 100.
+    uint8_t FontSize = 16;
+    friend bool operator==(const TLabelPlacement&, const TLabelPlacement&) = default;
+};
+static_assert(sizeof(TLabelPlacement) == 8);
+
+// Fixed definitions of a level's lines and of the level itself.
+enum : int32_t { CommKeyID = 0, CommNameID = 1, CommCaptionID = 2 };
+enum : int32_t { LevelKeyID = 0, LevelNameID = 1 };
+
+class TMapComm {
+public:
+    TMapComm(TParams* params, TMapCommLevels* levelSet, TMapComms* level, TMapPage* page, int kind);
+    ~TMapComm();
+    TMapComm(const TMapComm&) = delete;
+    TMapComm& operator=(const TMapComm&) = delete;
+
+    const int Kind;            // set at creation; not stored, not read
+    TMapCommLevels* LevelSet;  // gives the marks library
+    TMapComms* Level;          // the owning level
+    TMapPage* Page;            // none in the element library
+    int32_t Reserved = 0;      // stored and read back; nothing uses it
+    // Bounding box in map units (UpdateBounds).
+    int32_t X = 0, Y = 0, Width = 0, Height = 0;
+    // -1: a polyline through the nodes; otherwise a mark line: that mark of the
+    // marks library with its origin at node 0, the other nodes its terminals.
+    int32_t MarkIndex = -1;
+    std::unique_ptr<TMapCommStatus> Status;
+    TColorRef Color = 0x00FFFFFF;
+    // Pen width in map units at zoom 100, 0..255 through SetLineWidth.
+    int32_t LineWidth = 1;
+    // Mark repeated along a polyline; -1 none.
+    int32_t FillMark = -1;
+    TParams* Params;  // the level's line definitions, not owned
+    TObjectParam Values;
+    // Draws a marker on every node; not stored.
+    bool EditMode = false;
+    // Set by the destructor: node deletion then skips the link clean-up.
+    bool Destroying = false;
+
+    TLabelPlacement& Label() { return FLabel; }
+    const TLabelPlacement& Label() const { return FLabel; }
+
+    void SetLineWidth(uint8_t width) { LineWidth = width; }
+    // -1 unless the mark exists in the marks library.
+    void SetFill(int32_t mark);
+    // A mark outside the marks library makes a polyline and drops the states.
+    void SetMark(int32_t mark);
+
+    int NodeCount() const { return static_cast<int>(FNodes.size()); }
+    // None outside 0..NodeCount-1.
+    TMapCommNode* GetNode(int index) const;
+
+    void UpdateBounds();
+    // Appends a node and places it; returns the index it was appended at, also
+    // when the merge deleted it again.
+    int AddNode(int32_t x, int32_t y);
+    // -1 unless 0 <= index <= NodeCount.
+    int InsertNode(int index, int32_t x, int32_t y);
+    void DeleteNode(int index);
+    void Clear();
+    // Places node index: drops its links and those to it, moves it, merges it
+    // with an equal neighbour (polylines) and links it to coincident nodes.
+    void MoveNode(int index, int32_t x, int32_t y);
+    // Whether the point (map units) lies on the line.
+    bool HitTest(int32_t x, int32_t y) const;
+
+    int StoreState() { return Status->Store(false); }
+    void ApplyState(int index) { Status->Apply(index); }
+
+    // The node's address in the level set.
+    TNodeRef GetNodeRef(const TMapCommNode* node) const;
+    // This line's index in its level (-1 when not there).
+    int Index() const { return FIndex; }
+
+    void RemoveLinksToLevel(int32_t level);
+    void RemoveLinksToLine(int32_t level, int32_t line);
+    void RemoveLinksToNode(int32_t level, int32_t line, int32_t node);
+    void ShiftLinkLevels(int32_t bound, int32_t delta);
+    void ShiftLinkLines(int32_t level, int32_t bound, int32_t delta);
+    void ShiftLinkNodes(int32_t level, int32_t line, int32_t bound, int32_t delta);
+
+    // Takes the template's nodes moved so that its box starts at (x, y), its
+    // colour, width, mark and stored states. Run on a new, empty line.
+    void CopyFrom(const TMapComm& source, int32_t x, int32_t y);
+
+    void CompleteValues() { Values.CompleteValues(); }
+
+    // Chunk 0x00080002 (0x00080001 without FillMark is read too): i32 Reserved,
+    // u32 Color, i32 LineWidth, the 8-byte label, i32 MarkIndex, i32 FillMark,
+    // u32 n, n node chunks, the states chunk, the values chunk.
+    uint32_t WriteToFile(TFileBuffer& file, uint32_t offset) const;
+    uint32_t ReadFromFile(TFileBuffer& file, uint32_t offset);
+
+private:
+    friend class TMapComms;
+    TMapMarks* Marks() const;
+    // Index of the line's level in its level set.
+    int LevelIndex() const;
+    std::unique_ptr<TMapCommNode> MakeNode(int32_t x, int32_t y);
+    void RenumberNodes(int from);
+    void LinkCoincident(int index);
+
+    std::vector<std::unique_ptr<TMapCommNode>> FNodes;
+    TLabelPlacement FLabel;
+    int FIndex = -1;
+};
+
+// ---- Network level -------------------------------------------------------------
+
+class TMapComms {
+public:
+    TMapComms(TMapCommLevels* levelSet, TMapPage* page);
+    ~TMapComms();
+    TMapComms(const TMapComms&) = delete;
+    TMapComms& operator=(const TMapComms&) = delete;
+
+    TMapCommLevels* LevelSet;  // the owning set
+    TMapPage* Page;            // none in the element library
+    bool Visible = true;
+    // Node placement links coincident nodes; not stored.
+    bool AutoConnect = true;
+    // Owned; the values are bound to them, the lines to LineParams.
+    std::unique_ptr<TParams> Params;
+    TObjectParam Values;  // 0 LevelKey, 1 LevelName
+    std::unique_ptr<TParams> LineParams;
+    bool Destroying = false;
+
+    // None outside 0..Count-1.
+    TMapComm* Get(int index) const;
+    int Count() const { return static_cast<int>(FLines.size()); }
+    // The level's index in its set and the line's index in the level (-1 when absent).
+    std::pair<int, int> GetIndex(const TMapComm* line) const;
+    // This level's index in its set.
+    int Index() const { return FIndex; }
+    // Appends a new line; returns its index.
+    int Add(int kind);
+    // Appends a copy of the template placed with its box at (x, y); returns its index.
+    int AddCopy(const TMapComm& source, int32_t x, int32_t y);
+    // Ignored outside the list.
+    void Delete(int index);
+
+    void InitParams();
+    void InitLineParams();
+
+    void RemoveLinksToLevel(int32_t level);
+    void RemoveLinksToLine(int32_t level, int32_t line);
+    void RemoveLinksToNode(int32_t level, int32_t line, int32_t node);
+    void ShiftLinkLevels(int32_t bound, int32_t delta);
+    void ShiftLinkLines(int32_t level, int32_t bound, int32_t delta);
+    void ShiftLinkNodes(int32_t level, int32_t line, int32_t bound, int32_t delta);
+
+    // The first line in index order under the point; none on a hidden level.
+    TMapComm* CommAt(int32_t x, int32_t y) const;
+
+    // Chunk 0x00090001: u32 visible, the level definitions, the level values,
+    // the line definitions, then one line chunk per line, no count.
+    uint32_t WriteToFile(TFileBuffer& file, uint32_t offset) const;
+    uint32_t ReadFromFile(TFileBuffer& file, uint32_t offset);
+
+private:
+    friend class TMapCommLevels;
+    std::vector<std::unique_ptr<TMapComm>> FLines;
+    int FIndex = -1;
+};
+
+// ---- Indices of a level set -------------------------------------------------------
+
+// Nodes by position, for the automatic links of node placement.
+class TNodeIndex {
+public:
+    void Enter(TMapCommNode* node);
+    void Leave(TMapCommNode* node);
+    void Moved(TMapCommNode* node);
+    // Nodes at exactly the point, in no particular order.
+    const std::vector<TMapCommNode*>* At(int32_t x, int32_t y) const;
+    void Clear() { FBuckets.clear(); }
+
+private:
+    static uint64_t Key(int32_t x, int32_t y)
+    {
+        return (uint64_t(uint32_t(x)) << 32) | uint32_t(y);
+    }
+    std::unordered_map<uint64_t, std::vector<TMapCommNode*>> FBuckets;
+};
+
+// For every line a link can name (level, line), the nodes holding links to its
+// nodes, so that placing, inserting or deleting a node visits only those
+// instead of every node of the set. Kept up to date link by link; renumbering
+// levels or lines changes the keys and makes it stale, and it is rebuilt from
+// the nodes when next asked.
+class TLinkIndex {
+public:
+    bool Valid() const { return FValid; }
+    void Invalidate()
+    {
+        FValid = false;
+        FHolders.clear();
+    }
+    void Added(TMapCommNode* holder, const TCommLink& link);
+    void Removed(TMapCommNode* holder, const TCommLink& link);
+    void Rebuild(const TMapCommLevels& levels);
+    // The holders of links into the line (a holder once per such link), or none.
+    const std::vector<TMapCommNode*>* Holders(int32_t level, int32_t line) const;
+
+private:
+    struct TKeyHash {
+        size_t operator()(const TCommLink& k) const noexcept;
+    };
+    struct TKeyEq {
+        bool operator()(const TCommLink& a, const TCommLink& b) const noexcept
+        {
+            return a.Level == b.Level && a.Line == b.Line;
+        }
+    };
+    std::unordered_map<TCommLink, std::vector<TMapCommNode*>, TKeyHash, TKeyEq> FHolders;
+    bool FValid = false;
+};
+
+// ---- Level set -------------------------------------------------------------------
+
+class TMapCommLevels {
+public:
+    // The marks library is the document's (not owned); the page is none for
+    // the element library.
+    TMapCommLevels(TMapMarks* marks, TMapPage* page);
+    ~TMapCommLevels();
+    TMapCommLevels(const TMapCommLevels&) = delete;
+    TMapCommLevels& operator=(const TMapCommLevels&) = delete;
+
+    TMapMarks* MarkLibrary;
+    TMapPage* Page;
+    // The level made current in the layers editor; -1 none.
+    int CurrentIndex = -1;
+    // Checking aid: node placement visits every node of the set, as the plain
+    // definition reads, instead of asking the position and link indices. The
+    // results are the same; only the cost differs.
+    bool PlainNodeSearch = false;
+
+    TMapMarks* Marks() const { return MarkLibrary; }
+    // None outside 0..Count-1.
+    TMapComms* Get(int index) const;
+    int Count() const { return static_cast<int>(FLevels.size()); }
+    TMapComms* Current() const { return Get(CurrentIndex); }
+    int IndexOf(const TMapComms* level) const;
+    int Add();
+    // Ignored unless 0 <= index <= Count.
+    void Insert(int index);
+    // Ignored outside the list.
+    void Delete(int index);
+
+    // Renumbering of the map-object references of every node, when the page's
+    // layers or a layer's objects change.
+    void ShiftLayerRefs(int32_t layer, int32_t replacement, int32_t low, int32_t high, int32_t delta);
+    void ShiftObjectRefs(int32_t layer, int32_t object, int32_t replacement, int32_t low,
+                         int32_t high, int32_t delta);
+
+    // On every level: RemoveLinksToNode, ShiftLinkNodes.
+    void RemoveLinksToNode(int32_t level, int32_t line, int32_t node);
+    void ShiftLinkNodes(int32_t level, int32_t line, int32_t bound, int32_t delta);
+
+    // Chunk 0x00100001: one level chunk per level, no count.
+    uint32_t WriteToFile(TFileBuffer& file, uint32_t offset) const;
+    uint32_t ReadFromFile(TFileBuffer& file, uint32_t offset);
+
+    template <class F>
+    void ForEachNode(F&& f) const
+    {
+        for (const auto& level : FLevels)
+            for (const auto& line : level->FLines)
+                for (int k = 0; k < line->NodeCount(); ++k)
+                    f(*line->GetNode(k));
+    }
+
+private:
+    friend class TMapCommNode;
+    friend class TMapComm;
+    friend class TMapComms;
+    void RenumberLevels(int from);
+    static void RefreshLayersEdit();
+
+    // Declared before the levels: the nodes leave them while being destroyed.
+    TNodeIndex FNodeIndex;
+    TLinkIndex FLinkIndex;
+    std::vector<std::unique_ptr<TMapComms>> FLevels;
+};

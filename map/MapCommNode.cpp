@@ -1,0 +1,260 @@
+#include "map/MapComm.h"
+
+#include "map/Chunk.h"
+#include "map/MapObjects.h"
+#include "map/MapPage.h"
+
+#include <algorithm>
+
+TMapCommNode::TMapCommNode(int32_t x, int32_t y, TMapCommLevels* levelSet, TMapComm* line,
+                           TMapPage* page)
+    : X(x), Y(y), LevelSet(levelSet), Line(line), Page(page)
+{
+    if (LevelSet)
+        LevelSet->FNodeIndex.Enter(this);
+}
+
+TMapCommNode::~TMapCommNode()
+{
+    if (LevelSet) {
+        DeleteLinks();
+        LevelSet->FNodeIndex.Leave(this);
+    }
+}
+
+uint32_t TMapCommNode::FlagWord() const
+{
+    return uint32_t(FFlagWord[0]) | uint32_t(FFlagWord[1]) << 8 | uint32_t(FFlagWord[2]) << 16 |
+           uint32_t(FFlagWord[3]) << 24;
+}
+
+void TMapCommNode::SetFlagWord(uint32_t word)
+{
+    for (int k = 0; k < 4; ++k)
+        FFlagWord[k] = uint8_t(word >> (8 * k));
+}
+
+// ---- Links ----------------------------------------------------------------------
+
+const TCommLink* TMapCommNode::GetLink(int index) const
+{
+    if (index < 0 || index >= LinkCount())
+        return nullptr;
+    return &FLinks[index];
+}
+
+void TMapCommNode::AddLink(int32_t level, int32_t line, int32_t node, int32_t type)
+{
+    FLinks.push_back({level, line, node, type});
+    if (LevelSet)
+        LevelSet->FLinkIndex.Added(this, FLinks.back());
+}
+
+void TMapCommNode::DeleteLink(int index)
+{
+    if (index < 0 || index >= LinkCount())
+        return;
+    if (LevelSet)
+        LevelSet->FLinkIndex.Removed(this, FLinks[index]);
+    FLinks.erase(FLinks.begin() + index);
+}
+
+void TMapCommNode::DeleteLinks()
+{
+    if (LevelSet && LevelSet->FLinkIndex.Valid())
+        for (const TCommLink& link : FLinks)
+            LevelSet->FLinkIndex.Removed(this, link);
+    FLinks.clear();
+}
+
+template <class Match>
+void TMapCommNode::RemoveLinksIf(Match&& match)
+{
+    auto keep = FLinks.begin();
+    for (auto it = FLinks.begin(); it != FLinks.end(); ++it) {
+        if (match(*it)) {
+            if (LevelSet)
+                LevelSet->FLinkIndex.Removed(this, *it);
+        } else {
+            *keep++ = *it;
+        }
+    }
+    FLinks.erase(keep, FLinks.end());
+}
+
+template <class Change>
+void TMapCommNode::ShiftLinksIf(Change&& change)
+{
+    // Renumbering a level or line changes the keys of the link index.
+    bool changed = false;
+    for (TCommLink& link : FLinks)
+        changed |= change(link);
+    if (changed && LevelSet)
+        LevelSet->FLinkIndex.Invalidate();
+}
+
+void TMapCommNode::RemoveLinksToLevel(int32_t level)
+{
+    RemoveLinksIf([&](const TCommLink& l) { return l.Level == level; });
+}
+
+void TMapCommNode::RemoveLinksToLine(int32_t level, int32_t line)
+{
+    RemoveLinksIf([&](const TCommLink& l) { return l.Level == level && l.Line == line; });
+}
+
+void TMapCommNode::RemoveLinksToNode(int32_t level, int32_t line, int32_t node)
+{
+    RemoveLinksIf(
+        [&](const TCommLink& l) { return l.Level == level && l.Line == line && l.Node == node; });
+}
+
+// Sums wrap like the 32-bit arithmetic of the stored indices, without overflow.
+static int32_t AddWrapped(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+void TMapCommNode::ShiftLinkLevels(int32_t bound, int32_t delta)
+{
+    ShiftLinksIf([&](TCommLink& l) {
+        if (l.Level < bound)
+            return false;
+        l.Level = AddWrapped(l.Level, delta);
+        return true;
+    });
+}
+
+void TMapCommNode::ShiftLinkLines(int32_t level, int32_t bound, int32_t delta)
+{
+    ShiftLinksIf([&](TCommLink& l) {
+        if (l.Level != level || l.Line < bound)
+            return false;
+        l.Line = AddWrapped(l.Line, delta);
+        return true;
+    });
+}
+
+void TMapCommNode::ShiftLinkNodes(int32_t level, int32_t line, int32_t bound, int32_t delta)
+{
+    // The node field is no key of the link index, which stays valid.
+    for (TCommLink& l : FLinks)
+        if (l.Level == level && l.Line == line && l.Node >= bound)
+            l.Node = AddWrapped(l.Node, delta);
+}
+
+// ---- Position and the object under the node ----------------------------------------
+
+void TMapCommNode::SetX(int32_t x)
+{
+    X = x;
+    if (LevelSet)
+        LevelSet->FNodeIndex.Moved(this);
+    RecheckObject();
+}
+
+void TMapCommNode::SetY(int32_t y)
+{
+    Y = y;
+    if (LevelSet)
+        LevelSet->FNodeIndex.Moved(this);
+    RecheckObject();
+}
+
+void TMapCommNode::FindObject()
+{
+    LayerIndex = -1;
+    ObjectIndex = -1;
+    if (!(Flags() & NodeCoupled) || !Page)
+        return;
+    for (int layer = Page->LayerCount() - 1; layer >= 0; --layer) {
+        const int object = Page->GetLayer(layer)->ObjectAt(X, Y);
+        if (object >= 0) {
+            LayerIndex = layer;
+            ObjectIndex = object;
+            return;
+        }
+    }
+}
+
+void TMapCommNode::RecheckObject()
+{
+    const int32_t layer = LayerIndex;
+    const int32_t object = ObjectIndex;
+    FindObject();
+    if (LayerIndex != layer || ObjectIndex != object) {
+        LayerIndex = -1;
+        ObjectIndex = -1;
+    }
+}
+
+TMapObject* TMapCommNode::LinkedObject() const
+{
+    if (!Page || LayerIndex == -1 || ObjectIndex == -1)
+        return nullptr;
+    const TMapObjects* layer = Page->GetLayer(LayerIndex);
+    return layer ? layer->Get(ObjectIndex) : nullptr;
+}
+
+// ---- Chunk ------------------------------------------------------------------------
+
+uint32_t TMapCommNode::WriteToFile(TFileBuffer& file, uint32_t offset) const
+{
+    return GuardWrite([&] {
+        TChunkWriter w(file, offset, ChunkTag::MapCommNode);
+        w.I32(X);
+        w.I32(Y);
+        w.U32(FlagWord());
+        w.I32(LayerIndex);
+        w.I32(ObjectIndex);
+        w.U32(Reserved);
+        w.U32(OnColor);
+        w.U32(OffColor);
+        w.U32(static_cast<uint32_t>(FLinks.size()));
+        static_assert(sizeof(TCommLink) == 4 * sizeof(uint32_t));
+        std::vector<uint32_t> words(FLinks.size() * 4);
+        for (size_t i = 0; i < FLinks.size(); ++i) {
+            words[4 * i] = uint32_t(FLinks[i].Level);
+            words[4 * i + 1] = uint32_t(FLinks[i].Line);
+            words[4 * i + 2] = uint32_t(FLinks[i].Node);
+            words[4 * i + 3] = uint32_t(FLinks[i].Type);
+        }
+        w.U32s(words.data(), words.size());
+        return w.Finish();
+    });
+}
+
+uint32_t TMapCommNode::ReadFromFile(TFileBuffer& file, uint32_t offset)
+{
+    return GuardRead(file, [&] {
+        TChunkReader r(file, offset);
+        if (r.Tag() != ChunkTag::MapCommNode)
+            return r.Finish();
+        uint32_t head[8];
+        for (uint32_t& word : head)
+            word = file.ReadU32();
+        const uint32_t n = file.ReadU32();
+        X = int32_t(head[0]);
+        Y = int32_t(head[1]);
+        if (LevelSet)
+            LevelSet->FNodeIndex.Moved(this);
+        SetFlagWord(head[2]);
+        LayerIndex = int32_t(head[3]);
+        ObjectIndex = int32_t(head[4]);
+        Reserved = head[5];
+        OnColor = head[6];
+        OffColor = head[7];
+        DeleteLinks();
+        file.CheckCount(n, 16);
+        FLinks.resize(n);
+        for (TCommLink& link : FLinks) {
+            link.Level = file.ReadI32();
+            link.Line = file.ReadI32();
+            link.Node = file.ReadI32();
+            link.Type = file.ReadI32();
+            if (LevelSet)
+                LevelSet->FLinkIndex.Added(this, link);
+        }
+        return r.Finish();
+    });
+}

@@ -1,0 +1,358 @@
+// Network levels and the level set.
+#include "map/MapComm.h"
+
+#include "map/Chunk.h"
+#include "map/MapWindow.h"
+
+#include <algorithm>
+
+// ---- Level ---------------------------------------------------------------------
+
+TMapComms::TMapComms(TMapCommLevels* levelSet, TMapPage* page)
+    : LevelSet(levelSet), Page(page), Params(std::make_unique<TParams>()), Values(Params.get()),
+      LineParams(std::make_unique<TParams>())
+{
+    InitParams();
+    InitLineParams();
+}
+
+TMapComms::~TMapComms()
+{
+    Destroying = true;
+    while (!FLines.empty())
+        Delete(Count() - 1);
+}
+
+void TMapComms::InitParams()
+{
+    Params->InitParam(LevelKeyID, "LevelKey");
+    Params->InitParam(LevelNameID, "LevelName");
+    Values.CompleteValues();
+}
+
+void TMapComms::InitLineParams()
+{
+    LineParams->InitParam(CommKeyID, "ObjectKey");
+    LineParams->InitParam(CommNameID, "ObjectName");
+    LineParams->InitParam(CommCaptionID, "Caption");
+}
+
+TMapComm* TMapComms::Get(int index) const
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return FLines[index].get();
+}
+
+std::pair<int, int> TMapComms::GetIndex(const TMapComm* line) const
+{
+    const int j = line && line->Level == this && line->FIndex >= 0 && line->FIndex < Count() &&
+                          FLines[line->FIndex].get() == line
+                      ? line->FIndex
+                      : -1;
+    return {FIndex, j};
+}
+
+int TMapComms::Add(int kind)
+{
+    auto line = std::make_unique<TMapComm>(LineParams.get(), LevelSet, this, Page, kind);
+    line->FIndex = Count();
+    line->CompleteValues();
+    FLines.push_back(std::move(line));
+    return Count() - 1;
+}
+
+int TMapComms::AddCopy(const TMapComm& source, int32_t x, int32_t y)
+{
+    const int index = Add(0);
+    FLines[index]->CopyFrom(source, x, y);
+    return index;
+}
+
+void TMapComms::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        return;
+    if (!Destroying && LevelSet) {
+        for (int l = 0; l < LevelSet->Count(); ++l)
+            LevelSet->Get(l)->RemoveLinksToLine(FIndex, index);
+        for (int l = 0; l < LevelSet->Count(); ++l)
+            LevelSet->Get(l)->ShiftLinkLines(FIndex, index, -1);
+    }
+    // The line leaves the list only once it is gone, so that nothing sees a
+    // half-changed list while its nodes let go of the indices.
+    FLines[index].reset();
+    FLines.erase(FLines.begin() + index);
+    for (int j = index; j < Count(); ++j)
+        FLines[j]->FIndex = j;
+}
+
+void TMapComms::RemoveLinksToLevel(int32_t level)
+{
+    for (auto& line : FLines)
+        line->RemoveLinksToLevel(level);
+}
+
+void TMapComms::RemoveLinksToLine(int32_t level, int32_t line)
+{
+    for (auto& l : FLines)
+        l->RemoveLinksToLine(level, line);
+}
+
+void TMapComms::RemoveLinksToNode(int32_t level, int32_t line, int32_t node)
+{
+    for (auto& l : FLines)
+        l->RemoveLinksToNode(level, line, node);
+}
+
+void TMapComms::ShiftLinkLevels(int32_t bound, int32_t delta)
+{
+    for (auto& line : FLines)
+        line->ShiftLinkLevels(bound, delta);
+}
+
+void TMapComms::ShiftLinkLines(int32_t level, int32_t bound, int32_t delta)
+{
+    for (auto& line : FLines)
+        line->ShiftLinkLines(level, bound, delta);
+}
+
+void TMapComms::ShiftLinkNodes(int32_t level, int32_t line, int32_t bound, int32_t delta)
+{
+    for (auto& l : FLines)
+        l->ShiftLinkNodes(level, line, bound, delta);
+}
+
+TMapComm* TMapComms::CommAt(int32_t x, int32_t y) const
+{
+    if (!Visible)
+        return nullptr;
+    for (const auto& line : FLines)
+        if (line->HitTest(x, y))
+            return line.get();
+    return nullptr;
+}
+
+uint32_t TMapComms::WriteToFile(TFileBuffer& file, uint32_t offset) const
+{
+    return GuardWrite([&] {
+        TChunkWriter w(file, offset, ChunkTag::MapComms);
+        w.U32(Visible ? 1 : 0);
+        w.AddChild(Params->WriteToFile(file, w.Next()));
+        w.AddChild(Values.WriteToFile(file, w.Next()));
+        w.AddChild(LineParams->WriteToFile(file, w.Next()));
+        for (const auto& line : FLines)
+            w.AddChild(line->WriteToFile(file, w.Next()));
+        return w.Finish();
+    });
+}
+
+// Whether the chunk at p carries the tag's record type (any version); a chunk
+// of another type in a list of children is stepped over without adding an
+// element for it, so that a run of empty chunks cannot make the reader
+// allocate far more than the file holds.
+static bool ChildOfType(TFileBuffer& file, uint32_t p, uint32_t end, uint32_t tag)
+{
+    if (uint64_t(p) + 8 > end)
+        return true;  // the child's reader reports the damage
+    file.Seek(p);
+    return (file.PeekU32() >> 16) == (tag >> 16);
+}
+
+uint32_t TMapComms::ReadFromFile(TFileBuffer& file, uint32_t offset)
+{
+    // Emptied from the back: each deletion then renumbers nothing behind it.
+    while (!FLines.empty())
+        Delete(Count() - 1);
+    return GuardRead(file, [&] {
+        TChunkReader r(file, offset);
+        if (r.Tag() != ChunkTag::MapComms)
+            return r.Finish();
+        Visible = file.ReadU32() != 0;
+        uint32_t p = r.Payload() + 4;
+        p = r.AfterChild(p, Params->ReadFromFile(file, p));
+        if (p < r.End())
+            p = r.AfterChild(p, Values.ReadFromFile(file, p));
+        InitParams();
+        if (p < r.End())
+            p = r.AfterChild(p, LineParams->ReadFromFile(file, p));
+        InitLineParams();
+        while (p < r.End()) {
+            if (!ChildOfType(file, p, r.End(), ChunkTag::MapComm)) {
+                p = r.AfterChild(p, 0);
+                continue;
+            }
+            const int j = Add(0);
+            p = r.AfterChild(p, FLines[j]->ReadFromFile(file, p));
+        }
+        return r.Finish();
+    });
+}
+
+// ---- Level set ------------------------------------------------------------------------
+
+TMapCommLevels::TMapCommLevels(TMapMarks* marks, TMapPage* page) : MarkLibrary(marks), Page(page)
+{
+}
+
+TMapCommLevels::~TMapCommLevels()
+{
+    while (!FLevels.empty())
+        Delete(Count() - 1);
+}
+
+TMapComms* TMapCommLevels::Get(int index) const
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return FLevels[index].get();
+}
+
+int TMapCommLevels::IndexOf(const TMapComms* level) const
+{
+    if (level && level->LevelSet == this && level->FIndex >= 0 && level->FIndex < Count() &&
+        FLevels[level->FIndex].get() == level)
+        return level->FIndex;
+    return -1;
+}
+
+void TMapCommLevels::RenumberLevels(int from)
+{
+    for (int l = std::max(from, 0); l < Count(); ++l)
+        FLevels[l]->FIndex = l;
+}
+
+void TMapCommLevels::RefreshLayersEdit() { RefreshMapLayersEdit(); }
+
+int TMapCommLevels::Add()
+{
+    FLevels.push_back(std::make_unique<TMapComms>(this, Page));
+    RenumberLevels(Count() - 1);
+    RefreshLayersEdit();
+    return Count() - 1;
+}
+
+void TMapCommLevels::Insert(int index)
+{
+    if (index < 0 || index > Count())
+        return;
+    for (auto& level : FLevels)
+        level->ShiftLinkLevels(index, +1);
+    FLevels.insert(FLevels.begin() + index, std::make_unique<TMapComms>(this, Page));
+    RenumberLevels(index);
+    RefreshLayersEdit();
+}
+
+void TMapCommLevels::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        return;
+    for (auto& level : FLevels)
+        level->RemoveLinksToLevel(index);
+    for (auto& level : FLevels)
+        level->ShiftLinkLevels(index, -1);
+    FLevels[index].reset();
+    FLevels.erase(FLevels.begin() + index);
+    RenumberLevels(index);
+    RefreshLayersEdit();
+}
+
+void TMapCommLevels::RemoveLinksToNode(int32_t level, int32_t line, int32_t node)
+{
+    if (PlainNodeSearch) {
+        for (auto& l : FLevels)
+            l->RemoveLinksToNode(level, line, node);
+        return;
+    }
+    if (!FLinkIndex.Valid())
+        FLinkIndex.Rebuild(*this);
+    const std::vector<TMapCommNode*>* holders = FLinkIndex.Holders(level, line);
+    if (!holders)
+        return;
+    // The holders change while their links go; work on a copy, each holder once.
+    std::vector<TMapCommNode*> nodes(*holders);
+    std::sort(nodes.begin(), nodes.end());
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+    for (TMapCommNode* n : nodes)
+        n->RemoveLinksToNode(level, line, node);
+}
+
+void TMapCommLevels::ShiftLinkNodes(int32_t level, int32_t line, int32_t bound, int32_t delta)
+{
+    if (PlainNodeSearch) {
+        for (auto& l : FLevels)
+            l->ShiftLinkNodes(level, line, bound, delta);
+        return;
+    }
+    if (!FLinkIndex.Valid())
+        FLinkIndex.Rebuild(*this);
+    const std::vector<TMapCommNode*>* holders = FLinkIndex.Holders(level, line);
+    if (!holders)
+        return;
+    std::vector<TMapCommNode*> nodes(*holders);
+    std::sort(nodes.begin(), nodes.end());
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+    for (TMapCommNode* n : nodes)
+        n->ShiftLinkNodes(level, line, bound, delta);
+}
+
+void TMapCommLevels::ShiftLayerRefs(int32_t layer, int32_t replacement, int32_t low, int32_t high,
+                                    int32_t delta)
+{
+    ForEachNode([&](TMapCommNode& n) {
+        if (n.LayerIndex == layer) {
+            n.LayerIndex = replacement;
+            if (replacement == -1)
+                n.ObjectIndex = -1;
+        } else if (low <= n.LayerIndex && n.LayerIndex <= high) {
+            n.LayerIndex += delta;
+        }
+    });
+}
+
+void TMapCommLevels::ShiftObjectRefs(int32_t layer, int32_t object, int32_t replacement,
+                                     int32_t low, int32_t high, int32_t delta)
+{
+    ForEachNode([&](TMapCommNode& n) {
+        if (n.LayerIndex != layer)
+            return;
+        if (n.ObjectIndex == object) {
+            n.ObjectIndex = replacement;
+            if (replacement == -1)
+                n.LayerIndex = -1;
+        } else if (low <= n.ObjectIndex && n.ObjectIndex <= high) {
+            n.ObjectIndex += delta;
+        }
+    });
+}
+
+uint32_t TMapCommLevels::WriteToFile(TFileBuffer& file, uint32_t offset) const
+{
+    return GuardWrite([&] {
+        TChunkWriter w(file, offset, ChunkTag::MapCommLevels);
+        for (const auto& level : FLevels)
+            w.AddChild(level->WriteToFile(file, w.Next()));
+        return w.Finish();
+    });
+}
+
+uint32_t TMapCommLevels::ReadFromFile(TFileBuffer& file, uint32_t offset)
+{
+    while (!FLevels.empty())
+        Delete(0);
+    return GuardRead(file, [&] {
+        TChunkReader r(file, offset);
+        if (r.Tag() != ChunkTag::MapCommLevels)
+            return r.Finish();
+        uint32_t p = r.Payload();
+        while (p < r.End()) {
+            if (!ChildOfType(file, p, r.End(), ChunkTag::MapComms)) {
+                p = r.AfterChild(p, 0);
+                continue;
+            }
+            const int l = Add();
+            p = r.AfterChild(p, FLevels[l]->ReadFromFile(file, p));
+        }
+        return r.Finish();
+    });
+}

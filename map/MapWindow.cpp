@@ -1,0 +1,41 @@
+#include "map/MapWindow.h"
+
+#include "platform/Cp1251.h"
+
+#include <QByteArray>
+
+#include <cstdio>
+
+TMapLayersView* MapLayersEdit = nullptr;
+
+void RefreshMapLayersEdit()
+{
+    if (MapLayersEdit)
+        MapLayersEdit->SetPage(MapLayersEdit->ShownPage());
+}
+
+void ShowPageInMapLayersEdit(TMapPage* page)
+{
+    if (MapLayersEdit)
+        MapLayersEdit->SetPage(page);
+}
+
+namespace {
+TMapMessageSink& Sink()
+{
+    static TMapMessageSink sink;
+    return sink;
+}
+}  // namespace
+
+void SetMapMessageSink(TMapMessageSink sink) { Sink() = std::move(sink); }
+
+void ShowMapMessage(const std::string& text)
+{
+    if (Sink()) {
+        Sink()(text);
+        return;
+    }
+    const QByteArray utf8 = FromCp1251(text).toUtf8();
+    std::fprintf(stderr, "%s\n", utf8.constData());
+}
