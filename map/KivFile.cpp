@@ -10,6 +10,7 @@
 #include "platform/Cp1251.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -97,18 +98,28 @@ bool ReadWholeFile(const QString& fileName, std::vector<uint8_t>& bytes)
 
 bool SaveBytesToFile(const QString& fileName, const std::vector<uint8_t>& bytes)
 {
+    // The file is written beside the target and renamed over it; a device or
+    // folder of that name would be replaced, so only regular files are saved over.
+    const QFileInfo target(fileName);
+    if (target.exists() && !target.isFile())
+        return false;
     QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
+    // Unbuffered, so that every write reaches the system and a short write
+    // (a full disk, a file size limit) shows at once.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     qint64 done = 0;
     const qint64 size = static_cast<qint64>(bytes.size());
     while (done < size) {
         const qint64 n = f.write(reinterpret_cast<const char*>(bytes.data()) + done, size - done);
-        if (n <= 0) {
-            f.cancelWriting();
-            return false;
-        }
+        if (n <= 0)
+            break;
         done += n;
+    }
+    // The save file's commit renames even after a failed write; it must not get there.
+    if (done < size || !f.flush() || f.error() != QFileDevice::NoError) {
+        f.cancelWriting();
+        return false;
     }
     return f.commit();
 }

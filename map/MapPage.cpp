@@ -241,8 +241,7 @@ uint32_t TMapPage::ReadFromFile(TFileBuffer& file, uint32_t offset)
         file.Seek(p);
         const uint32_t count = file.ReadU32();
         p += 4;
-        // Each layer takes at least a chunk header; the count is not trusted further.
-        file.CheckCount(count, 8);
+        // The count is not trusted: reading stops at the end of the chunk.
         for (uint32_t i = 0; i < count; ++i) {
             if (p >= r.End()) {
                 file.MarkDamaged();

@@ -1,10 +1,21 @@
 #include "map/MapWindow.h"
 
+#include "map/MapPage.h"
 #include "platform/Cp1251.h"
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstdio>
+
+void TImageWindow::PaintPage(TMapPage& page)
+{
+    ++PaintCount;
+    const int w = std::max(page.ViewWidth, 0), h = std::max(page.ViewHeight, 0);
+    if (Image.width() != w || Image.height() != h)
+        Image = QImage(w, h, QImage::Format_RGB32);
+    Image.fill(ColorToQColor(page.BackBrush.Color));
+}
 
 TMapLayersView* MapLayersEdit = nullptr;
 

@@ -3,6 +3,8 @@
 // widget: the windows install these small interfaces, and with none installed
 // the model paints nothing and refreshes nothing.
 
+#include <QImage>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,6 +19,15 @@ public:
     virtual ~TMapWindow() = default;
     // The page asks to be shown as it now is.
     virtual void PaintPage(TMapPage& page) = 0;
+};
+
+// A window binding that renders at once into an image of the page's viewport
+// (previews, tests); it counts the paints.
+class TImageWindow : public TMapWindow {
+public:
+    void PaintPage(TMapPage& page) override;
+    QImage Image;
+    int PaintCount = 0;
 };
 
 // The layers editor as the model refreshes it: after layers or network levels
