@@ -99,7 +99,18 @@ int TMapComm::AddNode(int32_t x, int32_t y)
     const int index = NodeCount();
     FNodes.push_back(MakeNode(x, y));
     FNodes.back()->FIndex = index;
-    UpdateBounds();
+    if (MarkIndex == -1 && index > 0) {
+        // A polyline's box only grows by an appended node: no walk over the
+        // line, so a long line is built in linear time.
+        const int64_t right = std::max<int64_t>(int64_t(X) + Width, x);
+        const int64_t bottom = std::max<int64_t>(int64_t(Y) + Height, y);
+        X = std::min(X, x);
+        Y = std::min(Y, y);
+        Width = ClampToInt32(right - X);
+        Height = ClampToInt32(bottom - Y);
+    } else {
+        UpdateBounds();
+    }
     MoveNode(index, x, y);
     Status->Clear();
     return index;
@@ -148,9 +159,12 @@ void TMapComm::MoveNode(int index, int32_t x, int32_t y)
     if (LevelSet)
         LevelSet->RemoveLinksToNode(LevelIndex(), FIndex, index);
     node.DeleteLinks();
+    const bool moved = node.X != x || node.Y != y;
     node.SetX(x);
     node.SetY(y);
-    UpdateBounds();
+    // A node placed where it stands leaves the box as it is.
+    if (moved)
+        UpdateBounds();
     if (MarkIndex == -1) {
         const auto same = [&](int k) { return FNodes[k]->X == x && FNodes[k]->Y == y; };
         if ((index > 0 && same(index - 1)) || (index < NodeCount() - 1 && same(index + 1))) {

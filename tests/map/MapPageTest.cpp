@@ -211,3 +211,33 @@ TEST(MapDocument, NewDocument)
     EXPECT_EQ(doc.Marks->Count(), 0);
     EXPECT_EQ(doc.LibraryLayer->Count(), 0);
 }
+
+TEST(MapDocument, ListenerIsToldBeforePagesAndContentGo)
+{
+    struct TProbe : TMapDocumentListener {
+        std::vector<std::string> Events;
+        void PageDeleting(TMapDocument&, TMapPage& page) override
+        {
+            // The page is still whole when the notice comes.
+            Events.push_back("page " + page.Values.GetValue(PageNameID));
+        }
+        void ContentDeleting(TMapDocument& doc) override
+        {
+            Events.push_back("content " + std::to_string(doc.Pages->Count()));
+        }
+    } probe;
+    auto doc = std::make_unique<TMapDocument>();
+    doc->Listener = &probe;
+    doc->Pages->Get(doc->Pages->Add())->Values.SetValue(PageNameID, "A");
+    doc->Pages->Get(doc->Pages->Add())->Values.SetValue(PageNameID, "B");
+    TFileBuffer saved;
+    doc->WriteMap(saved);
+    doc->Pages->Delete(0);
+    EXPECT_EQ(probe.Events, (std::vector<std::string>{"page A"}));
+    probe.Events.clear();
+    EXPECT_EQ(doc->ReadMap(saved), MapFileOK);
+    EXPECT_EQ(probe.Events, (std::vector<std::string>{"content 1", "page B"}));
+    probe.Events.clear();
+    doc.reset();
+    EXPECT_EQ(probe.Events, (std::vector<std::string>{"content 2", "page A", "page B"}));
+}
