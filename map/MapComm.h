@@ -482,6 +482,9 @@ private:
     friend class TMapComms;
     void RenumberLevels(int from);
     static void RefreshLayersEdit();
+    // Calls f on every node holding a link into the line, once each.
+    template <class F>
+    void ForEachHolder(int32_t level, int32_t line, F&& f);
 
     // Declared before the levels: the nodes leave them while being destroyed.
     TNodeIndex FNodeIndex;

@@ -257,13 +257,9 @@ void TMapCommLevels::Delete(int index)
     RefreshLayersEdit();
 }
 
-void TMapCommLevels::RemoveLinksToNode(int32_t level, int32_t line, int32_t node)
+template <class F>
+void TMapCommLevels::ForEachHolder(int32_t level, int32_t line, F&& f)
 {
-    if (PlainNodeSearch) {
-        for (auto& l : FLevels)
-            l->RemoveLinksToNode(level, line, node);
-        return;
-    }
     if (!FLinkIndex.Valid())
         FLinkIndex.Rebuild(*this);
     const std::vector<TMapCommNode*>* holders = FLinkIndex.Holders(level, line);
@@ -274,7 +270,17 @@ void TMapCommLevels::RemoveLinksToNode(int32_t level, int32_t line, int32_t node
     std::sort(nodes.begin(), nodes.end());
     nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
     for (TMapCommNode* n : nodes)
-        n->RemoveLinksToNode(level, line, node);
+        f(*n);
+}
+
+void TMapCommLevels::RemoveLinksToNode(int32_t level, int32_t line, int32_t node)
+{
+    if (PlainNodeSearch) {
+        for (auto& l : FLevels)
+            l->RemoveLinksToNode(level, line, node);
+        return;
+    }
+    ForEachHolder(level, line, [&](TMapCommNode& n) { n.RemoveLinksToNode(level, line, node); });
 }
 
 void TMapCommLevels::ShiftLinkNodes(int32_t level, int32_t line, int32_t bound, int32_t delta)
@@ -284,16 +290,7 @@ void TMapCommLevels::ShiftLinkNodes(int32_t level, int32_t line, int32_t bound, 
             l->ShiftLinkNodes(level, line, bound, delta);
         return;
     }
-    if (!FLinkIndex.Valid())
-        FLinkIndex.Rebuild(*this);
-    const std::vector<TMapCommNode*>* holders = FLinkIndex.Holders(level, line);
-    if (!holders)
-        return;
-    std::vector<TMapCommNode*> nodes(*holders);
-    std::sort(nodes.begin(), nodes.end());
-    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
-    for (TMapCommNode* n : nodes)
-        n->ShiftLinkNodes(level, line, bound, delta);
+    ForEachHolder(level, line, [&](TMapCommNode& n) { n.ShiftLinkNodes(level, line, bound, delta); });
 }
 
 void TMapCommLevels::ShiftLayerRefs(int32_t layer, int32_t replacement, int32_t low, int32_t high,
