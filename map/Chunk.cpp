@@ -120,3 +120,11 @@ std::string ReadChunkChars(TFileBuffer& file, uint32_t n, bool cutAtZero)
     }
     return text;
 }
+
+bool ChildOfType(TFileBuffer& file, uint32_t p, uint32_t end, uint32_t tag)
+{
+    if (uint64_t(p) + 8 > end)
+        return true;
+    file.Seek(p);
+    return (file.PeekU32() >> 16) == (tag >> 16);
+}

@@ -109,6 +109,13 @@ std::string ReadChunkText(TFileBuffer& file, bool cutAtZero);
 // The same for a length already read.
 std::string ReadChunkChars(TFileBuffer& file, uint32_t count, bool cutAtZero);
 
+// Whether the chunk at p inside a list ending at end carries the record type
+// of the tag (any version). Lists step over a child of another type without
+// adding an element for it, so that a run of empty foreign chunks cannot make
+// a reader allocate far more than the file holds. A header that does not fit
+// counts as of the type: the child's reader then reports the damage.
+bool ChildOfType(TFileBuffer& file, uint32_t p, uint32_t end, uint32_t tag);
+
 // The common frame of every WriteToFile and ReadFromFile: any exception becomes
 // the result 0; a reader that fails marks the file damaged.
 template <class Body>

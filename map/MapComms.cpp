@@ -147,18 +147,6 @@ uint32_t TMapComms::WriteToFile(TFileBuffer& file, uint32_t offset) const
     });
 }
 
-// Whether the chunk at p carries the tag's record type (any version); a chunk
-// of another type in a list of children is stepped over without adding an
-// element for it, so that a run of empty chunks cannot make the reader
-// allocate far more than the file holds.
-static bool ChildOfType(TFileBuffer& file, uint32_t p, uint32_t end, uint32_t tag)
-{
-    if (uint64_t(p) + 8 > end)
-        return true;  // the child's reader reports the damage
-    file.Seek(p);
-    return (file.PeekU32() >> 16) == (tag >> 16);
-}
-
 uint32_t TMapComms::ReadFromFile(TFileBuffer& file, uint32_t offset)
 {
     // Emptied from the back: each deletion then renumbers nothing behind it.

@@ -84,10 +84,7 @@ uint32_t TMapPages::ReadFromFile(TFileBuffer& file, uint32_t offset)
             return r.Finish();
         uint32_t p = r.Payload();
         while (p < r.End()) {
-            // A chunk of another type adds no page (a run of them would
-            // otherwise cost a page each); it is damage and is stepped over.
-            file.Seek(p);
-            if (uint64_t(p) + 8 <= r.End() && (file.PeekU32() >> 16) != (ChunkTag::MapPage >> 16)) {
+            if (!ChildOfType(file, p, r.End(), ChunkTag::MapPage)) {
                 p = r.AfterChild(p, 0);
                 continue;
             }

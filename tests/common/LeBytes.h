@@ -49,6 +49,19 @@ private:
     std::vector<uint8_t> FBytes;
 };
 
+// An older version of a written chunk: the n bytes at `at` (from the chunk
+// start) left out, the version of the tag set, the length patched.
+inline std::vector<uint8_t> WithoutField(std::vector<uint8_t> chunk, size_t at, size_t n, uint8_t version)
+{
+    chunk.erase(chunk.begin() + at, chunk.begin() + at + n);
+    chunk[0] = version;
+    chunk[1] = 0;
+    const uint32_t len = uint32_t(chunk.size() - 8);
+    for (int k = 0; k < 4; ++k)
+        chunk[4 + k] = uint8_t(len >> (8 * k));
+    return chunk;
+}
+
 // The bytes a writer produced.
 template <class T>
 std::vector<uint8_t> Written(const T& item)

@@ -452,12 +452,7 @@ TEST(MapComm, ChunkOfBothVersions)
     EXPECT_EQ(back.GetNode(0)->LinkCount(), 0);
 
     // Version 1 has no FillMark: the nodes start 4 bytes earlier.
-    auto v1 = bytes;
-    v1.erase(v1.begin() + 32, v1.begin() + 36);
-    v1[0] = 0x01;
-    const uint32_t len = uint32_t(v1.size() - 8);
-    for (int k = 0; k < 4; ++k)
-        v1[4 + k] = uint8_t(len >> (8 * k));
+    const auto v1 = WithoutField(bytes, 32, 4, 1);
     TMapComm& old = *net.Levels->Get(0)->Get(net.Levels->Get(0)->Add(0));
     TFileBuffer g(v1);
     EXPECT_EQ(old.ReadFromFile(g, 0), v1.size());

@@ -126,12 +126,7 @@ TEST(MapPage, ChunkOfBothVersions)
 
     // Version 1 has no geographic offsets: they read as 0 and the page is
     // written back as version 2.
-    auto v1 = bytes;
-    v1.erase(v1.begin() + 16, v1.begin() + 24);
-    v1[0] = 0x01;
-    const uint32_t len = uint32_t(v1.size() - 8);
-    for (int k = 0; k < 4; ++k)
-        v1[4 + k] = uint8_t(len >> (8 * k));
+    const auto v1 = WithoutField(bytes, 16, 8, 1);
     TMapPage old(&doc);
     TFileBuffer g(v1);
     EXPECT_EQ(old.ReadFromFile(g, 0), v1.size());
