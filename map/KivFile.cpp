@@ -238,10 +238,10 @@ int TMapDocument::LoadFromFile(const QString& fileName)
 
 // ---- Element library ------------------------------------------------------------
 
-void WriteElementLibrary(const TMapDocument& document, TFileBuffer& file)
+bool WriteElementLibrary(const TMapDocument& document, TFileBuffer& file)
 {
     const uint32_t marks = document.Marks->WriteToFile(file, 0);
-    document.ElementLibrary->WriteToFile(file, marks);
+    return marks != 0 && document.ElementLibrary->WriteToFile(file, marks) != 0;
 }
 
 int ReadElementLibrary(TMapDocument& document, TFileBuffer& file)

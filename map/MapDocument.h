@@ -122,7 +122,8 @@ enum : int {
 // first); a file that is no element library changes nothing.
 int LoadElementLibrary(TMapDocument& document, const QString& fileName);
 int ReadElementLibrary(TMapDocument& document, TFileBuffer& file);
-// Writes the document's marks and element library as an element library file.
-void WriteElementLibrary(const TMapDocument& document, TFileBuffer& file);
+// Writes the document's marks and element library as an element library file;
+// false when a chunk cannot be written.
+bool WriteElementLibrary(const TMapDocument& document, TFileBuffer& file);
 // Writes bytes to a file whole or not at all; false when that fails.
 bool SaveBytesToFile(const QString& fileName, const std::vector<uint8_t>& bytes);

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -26,15 +28,6 @@ struct TMessages {
     }
     ~TMessages() { SetMapMessageSink(nullptr); }
 };
-
-std::vector<uint8_t> FileBytes(const QString& name)
-{
-    QFile f(name);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray all = f.readAll();
-    return std::vector<uint8_t>(all.begin(), all.end());
-}
 
 void PutFile(const QString& name, const std::vector<uint8_t>& bytes)
 {
