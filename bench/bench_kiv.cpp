@@ -109,7 +109,7 @@ void BM_KivSave(benchmark::State& state)
         const double ws = TimeSeconds([&] { PlainWrite(f.PlainPath, f.Bytes, true); });
         TFileBuffer buffer;
         const double se = TimeSeconds([&] { f.Doc->WriteMap(buffer); });
-        const double st = TimeSeconds([&] { SaveBytesToFile(f.SavePath, buffer.Bytes()); });
+        const double st = TimeSeconds([&] { SaveBytesToFile(f.SavePath, buffer.Data(), buffer.Size()); });
         save = std::min(save, s);
         write = std::min(write, w);
         writeSync = std::min(writeSync, ws);

@@ -22,13 +22,6 @@ void TChunkWriter::AddChild(uint32_t size)
 
 void TChunkWriter::U8(uint8_t value) { Bytes(&value, 1); }
 
-void TChunkWriter::U32(uint32_t value)
-{
-    FFile.Seek(Next());
-    FFile.WriteU32(value);
-    FLength += 4;
-}
-
 void TChunkWriter::Bytes(const void* data, size_t count)
 {
     FFile.Seek(Next());

@@ -52,7 +52,12 @@ public:
     void AddChild(uint32_t size);
 
     void U8(uint8_t value);
-    void U32(uint32_t value);
+    void U32(uint32_t value)
+    {
+        FFile.Seek(Next());
+        FFile.WriteU32(value);
+        FLength += 4;
+    }
     void I32(int32_t value) { U32(static_cast<uint32_t>(value)); }
     void Bytes(const void* data, size_t count);
     void U32s(const uint32_t* values, size_t count);

@@ -8,6 +8,7 @@
 #include "map/MapDocument.h"
 #include "map/MapWindow.h"
 #include "platform/Cp1251.h"
+#include "platform/Exceptions.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -74,7 +75,7 @@ const char* LoadMessage(int code)
     }
 }
 
-bool ReadWholeFile(const QString& fileName, std::vector<uint8_t>& bytes)
+bool ReadWholeFile(const QString& fileName, TFileBuffer& bytes)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
@@ -83,10 +84,10 @@ bool ReadWholeFile(const QString& fileName, std::vector<uint8_t>& bytes)
     // Offsets of the format are 32-bit; a larger file is not a map.
     if (size < 0 || size > qint64(0xFFFFFFFFll))
         return false;
-    bytes.resize(static_cast<size_t>(size));
+    uint8_t* data = bytes.Resize(static_cast<uint64_t>(size));
     qint64 done = 0;
     while (done < size) {
-        const qint64 n = f.read(reinterpret_cast<char*>(bytes.data()) + done, size - done);
+        const qint64 n = f.read(reinterpret_cast<char*>(data) + done, size - done);
         if (n <= 0)
             return false;
         done += n;
@@ -96,32 +97,77 @@ bool ReadWholeFile(const QString& fileName, std::vector<uint8_t>& bytes)
 
 }  // namespace
 
+namespace {
+
+// A file written whole or not at all: written beside its name and renamed
+// over it only when every write went through.
+class TSafeFile : public TFileSink {
+public:
+    explicit TSafeFile(const QString& fileName) : FFile(fileName) {}
+    ~TSafeFile() override
+    {
+        if (FOpen)
+            FFile.cancelWriting();
+    }
+
+    bool Open(const QString& fileName)
+    {
+        // Renaming over a device or a folder of that name would replace it:
+        // only regular files are saved over.
+        const QFileInfo target(fileName);
+        if (target.exists() && !target.isFile())
+            return false;
+        // Unbuffered, so that every write reaches the system and a short
+        // write (a full disk, a file size limit) shows at once.
+        FOpen = FFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        return FOpen;
+    }
+
+    bool WriteAt(uint64_t offset, const uint8_t* data, uint64_t size) override
+    {
+        if (FFailed || (FFile.pos() != qint64(offset) && !FFile.seek(qint64(offset))))
+            return Fail();
+        uint64_t done = 0;
+        while (done < size) {
+            const qint64 n = FFile.write(reinterpret_cast<const char*>(data) + done, qint64(size - done));
+            if (n <= 0)
+                return Fail();
+            done += uint64_t(n);
+        }
+        return true;
+    }
+
+    // The commit renames even after a failed write; it must not get there.
+    bool Commit()
+    {
+        if (FFailed || !FFile.flush() || FFile.error() != QFileDevice::NoError)
+            return false;
+        FOpen = false;
+        return FFile.commit();
+    }
+
+private:
+    bool Fail()
+    {
+        FFailed = true;
+        return false;
+    }
+    QSaveFile FFile;
+    bool FOpen = false;
+    bool FFailed = false;
+};
+
+}  // namespace
+
 bool SaveBytesToFile(const QString& fileName, const std::vector<uint8_t>& bytes)
 {
-    // The file is written beside the target and renamed over it; a device or
-    // folder of that name would be replaced, so only regular files are saved over.
-    const QFileInfo target(fileName);
-    if (target.exists() && !target.isFile())
-        return false;
-    QSaveFile f(fileName);
-    // Unbuffered, so that every write reaches the system and a short write
-    // (a full disk, a file size limit) shows at once.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    qint64 done = 0;
-    const qint64 size = static_cast<qint64>(bytes.size());
-    while (done < size) {
-        const qint64 n = f.write(reinterpret_cast<const char*>(bytes.data()) + done, size - done);
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    // The save file's commit renames even after a failed write; it must not get there.
-    if (done < size || !f.flush() || f.error() != QFileDevice::NoError) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return SaveBytesToFile(fileName, bytes.data(), bytes.size());
+}
+
+bool SaveBytesToFile(const QString& fileName, const uint8_t* data, uint64_t size)
+{
+    TSafeFile file(fileName);
+    return file.Open(fileName) && file.WriteAt(0, data, size) && file.Commit();
 }
 
 // ---- Saving ---------------------------------------------------------------------
@@ -149,10 +195,23 @@ bool TMapDocument::WriteMap(TFileBuffer& file) const
 
 int TMapDocument::SaveToFile(const QString& fileName) const
 {
-    TFileBuffer file;
-    if (!WriteMap(file))
+    TSafeFile out(fileName);
+    if (!out.Open(fileName))
         return MapFileCannotOpen;
-    return SaveBytesToFile(fileName, file.Bytes()) ? MapFileOK : MapFileCannotOpen;
+    // The map is passed on to the file a few megabytes at a time, so a large
+    // map is never held twice in memory; the chunk lengths written last go
+    // back to their offsets.
+    TFileBuffer file;
+    file.SetSink(&out, 4u << 20);
+    bool written = WriteMap(file);
+    if (written) {
+        try {
+            file.Flush();
+        } catch (const EWriteError&) {
+            written = false;
+        }
+    }
+    return written && out.Commit() ? MapFileOK : MapFileCannotOpen;
 }
 
 // ---- Loading --------------------------------------------------------------------
@@ -223,14 +282,8 @@ int TMapDocument::ReadMap(TFileBuffer& file)
 
 int TMapDocument::LoadFromFile(const QString& fileName)
 {
-    std::vector<uint8_t> bytes;
-    int code = MapFileOK;
-    if (!ReadWholeFile(fileName, bytes)) {
-        code = MapFileCannotOpen;
-    } else {
-        TFileBuffer file(std::move(bytes));
-        code = ReadMap(file);
-    }
+    TFileBuffer file;
+    const int code = ReadWholeFile(fileName, file) ? ReadMap(file) : MapFileCannotOpen;
     if (const char* message = LoadMessage(code))
         ShowMapMessage(Cp1251(message));
     return code;
@@ -266,9 +319,8 @@ int ReadElementLibrary(TMapDocument& document, TFileBuffer& file)
 
 int LoadElementLibrary(TMapDocument& document, const QString& fileName)
 {
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(fileName, bytes))
+    TFileBuffer file;
+    if (!ReadWholeFile(fileName, file))
         return ElementLibraryCannotOpen;
-    TFileBuffer file(std::move(bytes));
     return ReadElementLibrary(document, file);
 }

@@ -204,7 +204,7 @@ void TMapComm::LinkCoincident(int index)
         }
         return;
     }
-    const std::vector<TMapCommNode*>* here = LevelSet->FNodeIndex.At(node.X, node.Y);
+    const std::vector<TMapCommNode*>* here = TNodeIndex::Here(node);
     if (!here || here->size() < 2)
         return;
     struct TCandidate {

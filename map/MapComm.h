@@ -145,9 +145,11 @@ private:
     std::vector<TCommLink> FLinks;
     // Index of the node in its line, kept by the line.
     int FIndex = -1;
-    // Where the node stands in the position index (bucket key and slot); a
-    // node not yet entered has no slot.
+    // Where the node stands in the position index: the key and the bucket of
+    // its position (buckets stay where they are while the index grows) and its
+    // slot there; a node not entered has no bucket.
     uint64_t FIndexedAt = 0;
+    std::vector<TMapCommNode*>* FBucket = nullptr;
     int FSlot = -1;
 };
 
@@ -308,6 +310,10 @@ private:
     std::vector<std::unique_ptr<TMapCommNode>> FNodes;
     TLabelPlacement FLabel;
     int FIndex = -1;
+    // The nodes holding links into this line, once per link; kept by the
+    // level set's link index, meaningful only while that index is valid.
+    std::vector<TMapCommNode*> FHolders;
+    friend class TLinkIndex;
 };
 
 // ---- Network level -------------------------------------------------------------
@@ -376,9 +382,8 @@ public:
     void Enter(TMapCommNode* node);
     void Leave(TMapCommNode* node);
     void Moved(TMapCommNode* node);
-    // Nodes at exactly the point, in no particular order.
-    const std::vector<TMapCommNode*>* At(int32_t x, int32_t y) const;
-    void Clear() { FBuckets.clear(); }
+    // The nodes at the node's own position, itself included, in no particular order.
+    static const std::vector<TMapCommNode*>* Here(const TMapCommNode& node) { return node.FBucket; }
 
 private:
     static uint64_t Key(int32_t x, int32_t y)
@@ -388,36 +393,38 @@ private:
     std::unordered_map<uint64_t, std::vector<TMapCommNode*>> FBuckets;
 };
 
-// For every line a link can name (level, line), the nodes holding links to its
-// nodes, so that placing, inserting or deleting a node visits only those
-// instead of every node of the set. Kept up to date link by link; renumbering
-// levels or lines changes the keys and makes it stale, and it is rebuilt from
-// the nodes when next asked.
+// For every line a link can name (level, line), the nodes holding links into
+// it, so that placing, inserting or deleting a node visits only those instead
+// of every node of the set. The holders of a line that exists are kept on the
+// line; those of links naming no line are kept aside until such a line is
+// added. Kept up to date link by link; renumbering levels or lines makes it
+// stale, and it is rebuilt from the nodes when next asked.
 class TLinkIndex {
 public:
+    explicit TLinkIndex(TMapCommLevels& levels) : FLevels(levels) {}
     bool Valid() const { return FValid; }
     void Invalidate()
     {
         FValid = false;
-        FHolders.clear();
+        FAside.clear();
     }
     void Added(TMapCommNode* holder, const TCommLink& link);
     void Removed(TMapCommNode* holder, const TCommLink& link);
-    void Rebuild(const TMapCommLevels& levels);
+    // A line appended at (level, line) takes the holders kept aside for it.
+    void LineAdded(int32_t level, int32_t line, TMapComm& added);
+    void Rebuild();
     // The holders of links into the line (a holder once per such link), or none.
-    const std::vector<TMapCommNode*>* Holders(int32_t level, int32_t line) const;
+    const std::vector<TMapCommNode*>* Holders(int32_t level, int32_t line);
 
 private:
-    struct TKeyHash {
-        size_t operator()(const TCommLink& k) const noexcept;
-    };
-    struct TKeyEq {
-        bool operator()(const TCommLink& a, const TCommLink& b) const noexcept
-        {
-            return a.Level == b.Level && a.Line == b.Line;
-        }
-    };
-    std::unordered_map<TCommLink, std::vector<TMapCommNode*>, TKeyHash, TKeyEq> FHolders;
+    static uint64_t Key(int32_t level, int32_t line)
+    {
+        return (uint64_t(uint32_t(level)) << 32) | uint32_t(line);
+    }
+    std::vector<TMapCommNode*>* Slot(int32_t level, int32_t line, bool create);
+
+    TMapCommLevels& FLevels;
+    std::unordered_map<uint64_t, std::vector<TMapCommNode*>> FAside;
     bool FValid = false;
 };
 
@@ -488,6 +495,6 @@ private:
 
     // Declared before the levels: the nodes leave them while being destroyed.
     TNodeIndex FNodeIndex;
-    TLinkIndex FLinkIndex;
+    TLinkIndex FLinkIndex{*this};
     std::vector<std::unique_ptr<TMapComms>> FLevels;
 };

@@ -58,6 +58,8 @@ int TMapComms::Add(int kind)
     auto line = std::make_unique<TMapComm>(LineParams.get(), LevelSet, this, Page, kind);
     line->FIndex = Count();
     line->CompleteValues();
+    if (LevelSet)
+        LevelSet->FLinkIndex.LineAdded(FIndex, line->FIndex, *line);
     FLines.push_back(std::move(line));
     return Count() - 1;
 }
@@ -248,10 +250,8 @@ void TMapCommLevels::Delete(int index)
 template <class F>
 void TMapCommLevels::ForEachHolder(int32_t level, int32_t line, F&& f)
 {
-    if (!FLinkIndex.Valid())
-        FLinkIndex.Rebuild(*this);
     const std::vector<TMapCommNode*>* holders = FLinkIndex.Holders(level, line);
-    if (!holders)
+    if (!holders || holders->empty())
         return;
     // The holders change while their links go; work on a copy, each holder once.
     std::vector<TMapCommNode*> nodes(*holders);

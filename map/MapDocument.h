@@ -126,4 +126,5 @@ int ReadElementLibrary(TMapDocument& document, TFileBuffer& file);
 // false when a chunk cannot be written.
 bool WriteElementLibrary(const TMapDocument& document, TFileBuffer& file);
 // Writes bytes to a file whole or not at all; false when that fails.
+bool SaveBytesToFile(const QString& fileName, const uint8_t* data, uint64_t size);
 bool SaveBytesToFile(const QString& fileName, const std::vector<uint8_t>& bytes);

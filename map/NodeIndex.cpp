@@ -10,85 +10,97 @@ void TNodeIndex::Enter(TMapCommNode* node)
     const uint64_t key = Key(node->X, node->Y);
     auto& bucket = FBuckets[key];
     node->FIndexedAt = key;
+    node->FBucket = &bucket;
     node->FSlot = static_cast<int>(bucket.size());
     bucket.push_back(node);
 }
 
 void TNodeIndex::Leave(TMapCommNode* node)
 {
-    if (node->FSlot < 0)
+    if (!node->FBucket)
         return;
-    auto it = FBuckets.find(node->FIndexedAt);
-    if (it != FBuckets.end()) {
-        auto& bucket = it->second;
-        TMapCommNode* last = bucket.back();
-        bucket[node->FSlot] = last;
-        last->FSlot = node->FSlot;
-        bucket.pop_back();
-        if (bucket.empty())
-            FBuckets.erase(it);
-    }
+    auto& bucket = *node->FBucket;
+    TMapCommNode* last = bucket.back();
+    bucket[node->FSlot] = last;
+    last->FSlot = node->FSlot;
+    bucket.pop_back();
+    if (bucket.empty())
+        FBuckets.erase(node->FIndexedAt);
+    node->FBucket = nullptr;
     node->FSlot = -1;
 }
 
 void TNodeIndex::Moved(TMapCommNode* node)
 {
-    if (node->FSlot >= 0 && node->FIndexedAt == Key(node->X, node->Y))
+    if (node->FBucket && node->FIndexedAt == Key(node->X, node->Y))
         return;
     Leave(node);
     Enter(node);
 }
 
-const std::vector<TMapCommNode*>* TNodeIndex::At(int32_t x, int32_t y) const
-{
-    const auto it = FBuckets.find(Key(x, y));
-    return it == FBuckets.end() ? nullptr : &it->second;
-}
-
 // ---- Link holders --------------------------------------------------------------
 
-size_t TLinkIndex::TKeyHash::operator()(const TCommLink& k) const noexcept
+std::vector<TMapCommNode*>* TLinkIndex::Slot(int32_t level, int32_t line, bool create)
 {
-    uint64_t h = uint64_t(uint32_t(k.Level)) * 0x9E3779B97F4A7C15ull;
-    h ^= uint64_t(uint32_t(k.Line)) + 0x7F4A7C15ull + (h << 6) + (h >> 2);
-    return static_cast<size_t>(h * 0xBF58476D1CE4E5B9ull >> 17);
+    const TMapComms* lv = FLevels.Get(level);
+    if (TMapComm* target = lv ? lv->Get(line) : nullptr)
+        return &target->FHolders;
+    if (create)
+        return &FAside[Key(level, line)];
+    const auto it = FAside.find(Key(level, line));
+    return it == FAside.end() ? nullptr : &it->second;
 }
 
 void TLinkIndex::Added(TMapCommNode* holder, const TCommLink& link)
 {
     if (FValid)
-        FHolders[link].push_back(holder);
+        Slot(link.Level, link.Line, true)->push_back(holder);
 }
 
 void TLinkIndex::Removed(TMapCommNode* holder, const TCommLink& link)
 {
     if (!FValid)
         return;
-    auto it = FHolders.find(link);
-    if (it == FHolders.end())
+    std::vector<TMapCommNode*>* holders = Slot(link.Level, link.Line, false);
+    if (!holders)
         return;
-    auto& holders = it->second;
-    const auto at = std::find(holders.begin(), holders.end(), holder);
-    if (at != holders.end()) {
-        *at = holders.back();
-        holders.pop_back();
+    const auto at = std::find(holders->begin(), holders->end(), holder);
+    if (at != holders->end()) {
+        *at = holders->back();
+        holders->pop_back();
     }
-    if (holders.empty())
-        FHolders.erase(it);
 }
 
-void TLinkIndex::Rebuild(const TMapCommLevels& levels)
+void TLinkIndex::LineAdded(int32_t level, int32_t line, TMapComm& added)
 {
-    FHolders.clear();
+    added.FHolders.clear();
+    if (!FValid)
+        return;
+    const auto it = FAside.find(Key(level, line));
+    if (it == FAside.end())
+        return;
+    added.FHolders = std::move(it->second);
+    FAside.erase(it);
+}
+
+void TLinkIndex::Rebuild()
+{
+    FAside.clear();
+    for (int l = 0; l < FLevels.Count(); ++l) {
+        const TMapComms& level = *FLevels.Get(l);
+        for (int j = 0; j < level.Count(); ++j)
+            level.Get(j)->FHolders.clear();
+    }
     FValid = true;
-    levels.ForEachNode([&](TMapCommNode& node) {
+    FLevels.ForEachNode([&](TMapCommNode& node) {
         for (int i = 0; i < node.LinkCount(); ++i)
-            FHolders[*node.GetLink(i)].push_back(&node);
+            Added(&node, *node.GetLink(i));
     });
 }
 
-const std::vector<TMapCommNode*>* TLinkIndex::Holders(int32_t level, int32_t line) const
+const std::vector<TMapCommNode*>* TLinkIndex::Holders(int32_t level, int32_t line)
 {
-    const auto it = FHolders.find(TCommLink{level, line, 0, 0});
-    return it == FHolders.end() ? nullptr : &it->second;
+    if (!FValid)
+        Rebuild();
+    return Slot(level, line, false);
 }

@@ -2,44 +2,156 @@
 
 #include "platform/Exceptions.h"
 
+#include <algorithm>
 #include <cstring>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 constexpr uint64_t MaxFileSize = 0xFFFFFFFFull;
 }
 
-void TFileBuffer::WriteBytes(const void* data, size_t count)
+TFileBuffer::TFileBuffer(const std::vector<uint8_t>& bytes)
+{
+    if (!bytes.empty())
+        std::memcpy(Resize(bytes.size()), bytes.data(), bytes.size());
+}
+
+TFileBuffer::TFileBuffer(const TFileBuffer& other) { *this = other; }
+
+TFileBuffer& TFileBuffer::operator=(const TFileBuffer& other)
+{
+    if (this != &other) {
+        FSize = 0;
+        if (other.FSize > 0)
+            std::memcpy(Resize(other.FSize), other.Data(), other.FSize);
+        FPos = other.FPos;
+        FLimit = other.FLimit;
+        FDamaged = other.FDamaged;
+    }
+    return *this;
+}
+
+std::vector<uint8_t> TFileBuffer::Bytes() const
+{
+    return std::vector<uint8_t>(Data(), Data() + FSize);
+}
+
+std::vector<uint8_t> TFileBuffer::TakeBytes()
+{
+    std::vector<uint8_t> bytes = Bytes();
+    FData.reset();
+    FSize = FCapacity = 0;
+    return bytes;
+}
+
+void TFileBuffer::Reserve(uint64_t capacity)
+{
+    if (capacity <= FCapacity)
+        return;
+    void* grown = std::realloc(FData.get(), static_cast<size_t>(capacity));
+    if (!grown)
+        throw EWriteError("Out of memory for " + std::to_string(capacity) + " bytes");
+    (void)FData.release();
+    FData.reset(static_cast<uint8_t*>(grown));
+    FCapacity = capacity;
+#ifdef __linux__
+    // A map file of many megabytes is built in fresh memory: large pages
+    // spare most of the page faults of touching it.
+    constexpr uint64_t Large = 2u << 20;
+    if (capacity >= 2 * Large) {
+        const uintptr_t start = (reinterpret_cast<uintptr_t>(grown) + Large - 1) & ~uintptr_t(Large - 1);
+        const uintptr_t end = (reinterpret_cast<uintptr_t>(grown) + capacity) & ~uintptr_t(Large - 1);
+        if (end > start)
+            madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    }
+#endif
+}
+
+uint8_t* TFileBuffer::Resize(uint64_t size)
+{
+    Reserve(size);
+    FSize = size;
+    return FData.get();
+}
+
+void TFileBuffer::SetSink(TFileSink* sink, uint64_t window)
+{
+    FSink = sink;
+    FWindow = window;
+}
+
+void TFileBuffer::Flush()
+{
+    if (!FSink || FSize == FBase)
+        return;
+    if (!FSink->WriteAt(FBase, FData.get(), FSize - FBase))
+        throw EWriteError("The file cannot be written");
+    FBase = FSize;
+}
+
+uint8_t* TFileBuffer::PlaceSlow(size_t count)
 {
     const uint64_t end = FPos + count;
     if (FPos > MaxFileSize || end > MaxFileSize)
         throw EWriteError("File offset beyond 4 GiB");
-    if (end > FBytes.size())
-        FBytes.resize(end);
-    if (count > 0)
-        std::memcpy(FBytes.data() + FPos, data, count);
+    if (end > FSize) {
+        // A full window is passed on before the buffer grows past it.
+        if (FSink && FPos == FSize && end - FBase > FWindow)
+            Flush();
+        const uint64_t held = end - FBase;
+        // Grows by doubling, at least 64 KiB at a time; with a sink, to no
+        // more than the window (or the one write that needs more).
+        if (held > FCapacity) {
+            uint64_t capacity = std::max<uint64_t>({held, 2 * FCapacity, 65536});
+            if (FSink)
+                capacity = std::max(held, std::min(capacity, FWindow));
+            Reserve(std::min(capacity, MaxFileSize));
+        }
+        // A write past the end leaves zeros in the gap.
+        if (FPos > FSize)
+            std::memset(FData.get() + (FSize - FBase), 0, FPos - FSize);
+        FSize = end;
+    }
+    uint8_t* at = FData.get() + (FPos - FBase);
     FPos = end;
+    return at;
 }
 
-void TFileBuffer::WriteU32(uint32_t value)
+void TFileBuffer::WriteBytes(const void* data, size_t count)
 {
-    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
-                              uint8_t(value >> 24)};
-    WriteBytes(bytes, 4);
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    if (FPos < FBase) {
+        // Into bytes the sink already took: they go to it at their offset.
+        const uint64_t n = std::min<uint64_t>(count, FBase - FPos);
+        if (!FSink->WriteAt(FPos, bytes, n))
+            throw EWriteError("The file cannot be written");
+        FPos += n;
+        bytes += n;
+        count -= static_cast<size_t>(n);
+    }
+    uint8_t* at = Place(count);
+    if (count > 0)
+        std::memcpy(at, bytes, count);
 }
 
 void TFileBuffer::WriteU32s(const uint32_t* values, size_t count)
 {
-    std::vector<uint8_t> bytes(count * 4);
-    for (size_t i = 0; i < count; ++i)
-        for (int k = 0; k < 4; ++k)
-            bytes[4 * i + k] = uint8_t(values[i] >> (8 * k));
-    WriteBytes(bytes.data(), bytes.size());
-}
-
-void TFileBuffer::Truncate(uint64_t size)
-{
-    if (size < FBytes.size())
-        FBytes.resize(size);
+    if (FPos < FBase) {
+        for (size_t i = 0; i < count; ++i)
+            WriteU32(values[i]);
+        return;
+    }
+    uint8_t* at = Place(count * 4);
+    for (size_t i = 0; i < count; ++i, at += 4) {
+        const uint32_t v = values[i];
+        at[0] = uint8_t(v);
+        at[1] = uint8_t(v >> 8);
+        at[2] = uint8_t(v >> 16);
+        at[3] = uint8_t(v >> 24);
+    }
 }
 
 void TFileBuffer::ReadBytes(void* data, size_t count)
@@ -47,7 +159,7 @@ void TFileBuffer::ReadBytes(void* data, size_t count)
     if (count > Remaining())
         throw EReadError("Read beyond the end of the data at offset " + std::to_string(FPos));
     if (count > 0)
-        std::memcpy(data, FBytes.data() + FPos, count);
+        std::memcpy(data, Data() + FPos, count);
     FPos += count;
 }
 
@@ -69,7 +181,7 @@ uint32_t TFileBuffer::PeekU32() const
 {
     if (Remaining() < 4)
         throw EReadError("Read beyond the end of the data at offset " + std::to_string(FPos));
-    const uint8_t* b = FBytes.data() + FPos;
+    const uint8_t* b = Data() + FPos;
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 

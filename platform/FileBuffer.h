@@ -6,31 +6,70 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
+
+// Where a buffer that is being written passes its bytes on, so that a large
+// file need not be held whole in memory: bytes at a file offset. A sink that
+// fails returns false; the buffer then throws EWriteError.
+class TFileSink {
+public:
+    virtual ~TFileSink() = default;
+    virtual bool WriteAt(uint64_t offset, const uint8_t* data, uint64_t size) = 0;
+};
 
 class TFileBuffer {
 public:
     TFileBuffer() = default;
-    explicit TFileBuffer(std::vector<uint8_t> bytes) : FBytes(std::move(bytes)) {}
+    explicit TFileBuffer(const std::vector<uint8_t>& bytes);
+    TFileBuffer(const TFileBuffer& other);
+    TFileBuffer(TFileBuffer&&) noexcept = default;
+    TFileBuffer& operator=(const TFileBuffer& other);
+    TFileBuffer& operator=(TFileBuffer&&) noexcept = default;
 
-    const std::vector<uint8_t>& Bytes() const { return FBytes; }
-    std::vector<uint8_t> TakeBytes() { return std::move(FBytes); }
-    uint64_t Size() const { return FBytes.size(); }
+    // A copy of the bytes.
+    std::vector<uint8_t> Bytes() const;
+    std::vector<uint8_t> TakeBytes();
+    const uint8_t* Data() const { return FData.get(); }
+    uint64_t Size() const { return FSize; }
+    // Makes the buffer size bytes long (new bytes undefined) for a file to be
+    // read into it; returns where they start.
+    uint8_t* Resize(uint64_t size);
 
     uint64_t Position() const { return FPos; }
     // Any offset may be set; a read there fails, a write there fills the gap with zeros.
     void Seek(uint64_t offset) { FPos = offset; }
 
+    // From now on the bytes before the last window of the given size are
+    // passed to the sink as writing goes on; later writes into them (the
+    // lengths of enclosing chunks) go to the sink at their offsets. Only for
+    // a buffer that is written, never read.
+    void SetSink(TFileSink* sink, uint64_t window);
+    // Passes every byte still held to the sink.
+    void Flush();
+
     // Writing at the position; the buffer grows as needed. Offsets of the
     // formats are 32-bit, so a write that would end past 4 GiB - 1 throws EWriteError.
     void WriteBytes(const void* data, size_t count);
     void WriteU8(uint8_t value) { WriteBytes(&value, 1); }
-    void WriteU32(uint32_t value);
+    void WriteU32(uint32_t value)
+    {
+        const uint8_t b[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
+                              uint8_t(value >> 24)};
+        if (Appending(4)) {
+            uint8_t* at = Place(4);
+            at[0] = b[0];
+            at[1] = b[1];
+            at[2] = b[2];
+            at[3] = b[3];
+        } else {
+            WriteBytes(b, 4);
+        }
+    }
     void WriteI32(int32_t value) { WriteU32(static_cast<uint32_t>(value)); }
     // count 32-bit words, little-endian, in one write.
     void WriteU32s(const uint32_t* values, size_t count);
-    // Drops every byte from the offset on (a writer that failed leaves none behind).
-    void Truncate(uint64_t size);
 
     // Reading at the position, never past Limit(); a short read throws EReadError
     // and moves nothing.
@@ -43,7 +82,7 @@ public:
 
     // The end of what may be read: the end of the innermost chunk being read,
     // or the end of the buffer.
-    uint64_t Limit() const { return FLimit < FBytes.size() ? FLimit : FBytes.size(); }
+    uint64_t Limit() const { return FLimit < FSize ? FLimit : FSize; }
     // Bytes left between the position and the limit (0 when the position lies past it).
     uint64_t Remaining() const { return FPos < Limit() ? Limit() - FPos : 0; }
     // Throws EReadError unless count records of itemSize bytes fit in Remaining();
@@ -57,7 +96,37 @@ public:
 
 private:
     friend class TReadLimit;
-    std::vector<uint8_t> FBytes;
+    // Makes room for count bytes at the position (zeros up to it when it lies
+    // past the end) and moves the position past them.
+    // Never for a position before the bytes held (see WriteBytes).
+    uint8_t* Place(size_t count)
+    {
+        if (Appending(count)) {
+            uint8_t* at = FData.get() + (FPos - FBase);
+            FPos += count;
+            FSize = FPos;
+            return at;
+        }
+        return PlaceSlow(count);
+    }
+    // Appending inside the capacity, the common case, needs no other checks.
+    bool Appending(size_t count) const { return FPos == FSize && count <= FCapacity - (FSize - FBase); }
+    uint8_t* PlaceSlow(size_t count);
+    void Reserve(uint64_t capacity);
+
+    // Held in memory from the C allocator, so that growing a large buffer
+    // remaps its pages instead of copying them.
+    struct TFree {
+        void operator()(uint8_t* p) const noexcept { std::free(p); }
+    };
+    // The bytes held are those of the file from FBase to FSize; FBase is 0
+    // unless a sink took the ones before it.
+    std::unique_ptr<uint8_t, TFree> FData;
+    uint64_t FBase = 0;
+    uint64_t FSize = 0;
+    uint64_t FCapacity = 0;
+    TFileSink* FSink = nullptr;
+    uint64_t FWindow = 0;
     uint64_t FPos = 0;
     uint64_t FLimit = UINT64_MAX;
     bool FDamaged = false;

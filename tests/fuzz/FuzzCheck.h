@@ -26,9 +26,10 @@ void CheckStableRoundTrip(const std::vector<uint8_t>& input, Make&& make)
     second->ReadFromFile(in2, 0);
     TFileBuffer out2;
     second->WriteToFile(out2, 0);
-    if (out1.Bytes() != out2.Bytes()) {
+    const std::vector<uint8_t> bytes1 = out1.Bytes(), bytes2 = out2.Bytes();
+    if (bytes1 != bytes2) {
         size_t at = 0;
-        while (at < out1.Size() && at < out2.Size() && out1.Bytes()[at] == out2.Bytes()[at])
+        while (at < bytes1.size() && at < bytes2.size() && bytes1[at] == bytes2[at])
             ++at;
         std::fprintf(stderr, "written bytes change on a second round trip: sizes %zu, %zu, first difference at %zu; input:",
                      size_t(out1.Size()), size_t(out2.Size()), at);

@@ -289,3 +289,62 @@ TEST(ElementLibraryFile, WrittenAndReadBack)
     EXPECT_EQ(cut.Marks->Count(), 2);
     EXPECT_EQ(cut.ElementLibrary->Count(), 0);
 }
+
+namespace {
+// Collects what a buffer passes on, at the offsets it gives.
+struct TCollectingSink : TFileSink {
+    std::vector<uint8_t> Bytes;
+    int Writes = 0;
+    bool WriteAt(uint64_t offset, const uint8_t* data, uint64_t size) override
+    {
+        if (Bytes.size() < offset + size)
+            Bytes.resize(offset + size);
+        std::copy(data, data + size, Bytes.begin() + offset);
+        ++Writes;
+        return true;
+    }
+};
+}  // namespace
+
+// A map written through a small window gives the bytes of one written whole:
+// the lengths of the chunks that enclose everything go back to their offsets.
+TEST(KivFile, WritingThroughASinkGivesTheSameBytes)
+{
+    const auto rich = MakeRichDocument();
+    const auto whole = MapBytes(*rich);
+    for (uint64_t window : {1u, 7u, 64u, 1000u}) {
+        TCollectingSink sink;
+        TFileBuffer f;
+        f.SetSink(&sink, window);
+        ASSERT_TRUE(rich->WriteMap(f));
+        f.Flush();
+        EXPECT_EQ(sink.Bytes, whole) << "window " << window;
+        EXPECT_GT(sink.Writes, 2);
+    }
+
+    // A map larger than the save's window, saved and read back, and a save of
+    // it that fails half way leaving the old file.
+    TMapDocument big;
+    TMapObjects& layer = *big.Pages->Get(big.Pages->Add())->GetLayer(0 + big.Pages->Get(0)->AddLayer());
+    TMapObject& raster = *layer.Get(layer.Add(ObjectRaster));
+    ASSERT_EQ(raster.SetSize(8192, 5000), 0);  // 5 MB of pixels
+    for (size_t i = 0; i < raster.Bits.size(); i += 97)
+        raster.Bits[i] = uint32_t(i * 2654435761u);
+    QTemporaryDir dir;
+    const QString name = dir.filePath("big.kiv");
+    ASSERT_EQ(big.SaveToFile(name), MapFileOK);
+    EXPECT_EQ(FileBytes(name), MapBytes(big));
+    const std::vector<uint8_t> old = {9, 9, 9};
+    PutFile(name, old);
+    const auto limitedSave = [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{6u << 20, 6u << 20};  // past the first window, short of the map
+        setrlimit(RLIMIT_FSIZE, &limit);
+        raster.Bits.resize(raster.Bits.size() + (1u << 20));  // the map now needs 9 MB
+        raster.RowCount += (1 << 20) / raster.RowDwords;
+        std::_Exit(big.SaveToFile(name));
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(limitedSave(), testing::ExitedWithCode(MapFileCannotOpen), "");
+    EXPECT_EQ(FileBytes(name), old);
+}

@@ -639,7 +639,7 @@ TEST(MapCommLevels, ObjectReferencesFollowLayersAndObjects)
 // the plain walk over every node, whatever the history of the set.
 TEST(MapCommLevels, IndexedPlacementEqualsThePlainWalk)
 {
-    for (unsigned seed = 1; seed <= 12; ++seed) {
+    for (unsigned seed = 1; seed <= 50; ++seed) {
         TNetwork fast(0), plain(0);
         plain.Levels->PlainNodeSearch = true;
         const int m = fast.Mark(16, 8);
