@@ -204,18 +204,26 @@ void TMapComm::LinkCoincident(int index)
         }
         return;
     }
-    const std::vector<TMapCommNode*>* here = TNodeIndex::Here(node);
-    if (!here || here->size() < 2)
+    const TNodeIndex::TBucket* here = LevelSet->FNodeIndex.Here(node);
+    if (!here || here->Count < 2)
         return;
+    if (here->Count == 2) {
+        // The usual case: one line end meets another.
+        TMapCommNode* other = here->Get(0) == &node ? here->Get(1) : here->Get(0);
+        link(other->Line->LevelIndex(), other->Line->FIndex, other->FIndex, *other);
+        return;
+    }
     struct TCandidate {
         TNodeRef Ref;
         TMapCommNode* Node;
     };
     std::vector<TCandidate> found;
-    found.reserve(here->size() - 1);
-    for (TMapCommNode* other : *here)
+    found.reserve(here->Count - 1);
+    for (int i = 0; i < here->Count; ++i) {
+        TMapCommNode* other = here->Get(i);
         if (other != &node)
             found.push_back({{other->Line->LevelIndex(), other->Line->FIndex, other->FIndex}, other});
+    }
     // The links are made in index order, as a walk over the whole set meets them.
     std::sort(found.begin(), found.end(),
               [](const TCandidate& a, const TCandidate& b) { return a.Ref < b.Ref; });

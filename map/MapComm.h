@@ -149,8 +149,8 @@ private:
     // its position (buckets stay where they are while the index grows) and its
     // slot there; a node not entered has no bucket.
     uint64_t FIndexedAt = 0;
-    std::vector<TMapCommNode*>* FBucket = nullptr;
-    int FSlot = -1;
+    int32_t FBucket = -1;
+    int32_t FSlot = -1;
 };
 
 // ---- Stored switching states --------------------------------------------------
@@ -376,21 +376,51 @@ private:
 
 // ---- Indices of a level set -------------------------------------------------------
 
-// Nodes by position, for the automatic links of node placement.
+// Nodes by position, for the automatic links of node placement: an open
+// addressing table from a position to its bucket of nodes. Most positions
+// hold one or two nodes (a line end and the end that meets it), which the
+// bucket keeps without an allocation of its own.
 class TNodeIndex {
 public:
+    struct TBucket {
+        uint64_t Key = 0;
+        int32_t Count = 0;
+        TMapCommNode* Inline[2] = {nullptr, nullptr};
+        std::vector<TMapCommNode*> More;
+        TMapCommNode* Get(int i) const { return i < 2 ? Inline[i] : More[i - 2]; }
+        TMapCommNode*& At(int i) { return i < 2 ? Inline[i] : More[i - 2]; }
+    };
+
     void Enter(TMapCommNode* node);
     void Leave(TMapCommNode* node);
     void Moved(TMapCommNode* node);
     // The nodes at the node's own position, itself included, in no particular order.
-    static const std::vector<TMapCommNode*>* Here(const TMapCommNode& node) { return node.FBucket; }
+    const TBucket* Here(const TMapCommNode& node) const
+    {
+        return node.FBucket < 0 ? nullptr : &FBuckets[node.FBucket];
+    }
 
 private:
     static uint64_t Key(int32_t x, int32_t y)
     {
         return (uint64_t(uint32_t(x)) << 32) | uint32_t(y);
     }
-    std::unordered_map<uint64_t, std::vector<TMapCommNode*>> FBuckets;
+    size_t Home(uint64_t key) const
+    {
+        return size_t((key * 0x9E3779B97F4A7C15ull) >> FShift);
+    }
+    // The bucket of the key, made when absent.
+    int32_t Find(uint64_t key);
+    void Erase(int32_t bucket);
+    void Grow();
+
+    // Slots hold bucket index + 1; 0 is a free slot. Linear probing, at most
+    // half full, deletion by shifting back.
+    std::vector<int32_t> FSlots;
+    int FShift = 64;
+    size_t FUsed = 0;
+    std::vector<TBucket> FBuckets;
+    std::vector<int32_t> FFree;
 };
 
 // For every line a link can name (level, line), the nodes holding links into

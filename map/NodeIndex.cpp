@@ -2,37 +2,108 @@
 #include "map/MapComm.h"
 
 #include <algorithm>
+#include <bit>
 
 // ---- Positions ------------------------------------------------------------------
+
+void TNodeIndex::Grow()
+{
+    const size_t size = FSlots.empty() ? 1024 : 2 * FSlots.size();
+    FSlots.assign(size, 0);
+    FShift = 64 - std::countr_zero(size);
+    for (size_t b = 0; b < FBuckets.size(); ++b) {
+        if (FBuckets[b].Count == 0)
+            continue;
+        size_t i = Home(FBuckets[b].Key);
+        while (FSlots[i] != 0)
+            i = (i + 1) & (size - 1);
+        FSlots[i] = int32_t(b + 1);
+    }
+}
+
+int32_t TNodeIndex::Find(uint64_t key)
+{
+    if (2 * (FUsed + 1) > FSlots.size())
+        Grow();
+    const size_t mask = FSlots.size() - 1;
+    size_t i = Home(key);
+    for (; FSlots[i] != 0; i = (i + 1) & mask)
+        if (FBuckets[FSlots[i] - 1].Key == key)
+            return FSlots[i] - 1;
+    int32_t b;
+    if (!FFree.empty()) {
+        b = FFree.back();
+        FFree.pop_back();
+    } else {
+        b = int32_t(FBuckets.size());
+        FBuckets.emplace_back();
+    }
+    FBuckets[b].Key = key;
+    FSlots[i] = b + 1;
+    ++FUsed;
+    return b;
+}
+
+void TNodeIndex::Erase(int32_t bucket)
+{
+    const size_t mask = FSlots.size() - 1;
+    size_t i = Home(FBuckets[bucket].Key);
+    while (FSlots[i] != bucket + 1)
+        i = (i + 1) & mask;
+    // Shift back the entries of the run after the freed slot that may move.
+    for (size_t j = (i + 1) & mask; FSlots[j] != 0; j = (j + 1) & mask) {
+        const size_t home = Home(FBuckets[FSlots[j] - 1].Key);
+        // The entry at j may fill i unless its home lies cyclically in (i, j].
+        const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+        if (!stays) {
+            FSlots[i] = FSlots[j];
+            i = j;
+        }
+    }
+    FSlots[i] = 0;
+    --FUsed;
+    FBuckets[bucket].More.clear();
+    FBuckets[bucket].More.shrink_to_fit();
+    FFree.push_back(bucket);
+}
 
 void TNodeIndex::Enter(TMapCommNode* node)
 {
     const uint64_t key = Key(node->X, node->Y);
-    auto& bucket = FBuckets[key];
+    const int32_t b = Find(key);
+    TBucket& bucket = FBuckets[b];
     node->FIndexedAt = key;
-    node->FBucket = &bucket;
-    node->FSlot = static_cast<int>(bucket.size());
-    bucket.push_back(node);
+    node->FBucket = b;
+    node->FSlot = bucket.Count;
+    if (bucket.Count >= 2)
+        bucket.More.push_back(node);
+    else
+        bucket.Inline[bucket.Count] = node;
+    ++bucket.Count;
 }
 
 void TNodeIndex::Leave(TMapCommNode* node)
 {
-    if (!node->FBucket)
+    if (node->FBucket < 0)
         return;
-    auto& bucket = *node->FBucket;
-    TMapCommNode* last = bucket.back();
-    bucket[node->FSlot] = last;
+    TBucket& bucket = FBuckets[node->FBucket];
+    TMapCommNode* last = bucket.Get(bucket.Count - 1);
+    bucket.At(node->FSlot) = last;
     last->FSlot = node->FSlot;
-    bucket.pop_back();
-    if (bucket.empty())
-        FBuckets.erase(node->FIndexedAt);
-    node->FBucket = nullptr;
+    --bucket.Count;
+    if (bucket.Count >= 2)
+        bucket.More.pop_back();
+    else
+        bucket.Inline[bucket.Count] = nullptr;
+    if (bucket.Count == 0)
+        Erase(node->FBucket);
+    node->FBucket = -1;
     node->FSlot = -1;
 }
 
 void TNodeIndex::Moved(TMapCommNode* node)
 {
-    if (node->FBucket && node->FIndexedAt == Key(node->X, node->Y))
+    if (node->FBucket >= 0 && node->FIndexedAt == Key(node->X, node->Y))
         return;
     Leave(node);
     Enter(node);

@@ -639,21 +639,21 @@ TEST(MapCommLevels, ObjectReferencesFollowLayersAndObjects)
 // the plain walk over every node, whatever the history of the set.
 TEST(MapCommLevels, IndexedPlacementEqualsThePlainWalk)
 {
-    for (unsigned seed = 1; seed <= 50; ++seed) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
         TNetwork fast(0), plain(0);
         plain.Levels->PlainNodeSearch = true;
         const int m = fast.Mark(16, 8);
         plain.Mark(16, 8);
         std::mt19937 rng(seed);
         const auto pick = [&](int n) { return int(rng() % unsigned(n)); };
-        // Few distinct points, so that nodes meet often.
-        const auto coord = [&] { return 8 * pick(6); };
-        for (int step = 0; step < 400; ++step) {
+        for (int step = 0; step < 1500; ++step) {
             const int op = pick(100);
             for (TNetwork* net : {&fast, &plain}) {
                 std::mt19937 local(rng);  // the same choices for both sets
                 const auto lpick = [&](int n) { return int(local() % unsigned(n)); };
-                const auto lcoord = [&] { return 8 * lpick(6); };
+                // Mostly few distinct points, so that nodes meet often; the
+                // rest spread wide, so that the position index grows and shrinks.
+                const auto lcoord = [&] { return lpick(4) ? 8 * lpick(6) : 8 * lpick(100000) - 400000; };
                 TMapCommLevels& set = *net->Levels;
                 if (set.Count() == 0 || op < 3) {
                     set.Insert(lpick(set.Count() + 1));
@@ -684,7 +684,6 @@ TEST(MapCommLevels, IndexedPlacementEqualsThePlainWalk)
                 else if (n > 0)
                     line.GetNode(lpick(n))->AddLink(lpick(3), lpick(3), lpick(3), 1);
             }
-            (void)coord;
             rng.discard(8);
         }
         TFileBuffer a, b;
