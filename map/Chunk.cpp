@@ -114,10 +114,12 @@ std::string ReadChunkChars(TFileBuffer& file, uint32_t n, bool cutAtZero)
     return text;
 }
 
-bool ChildOfType(TFileBuffer& file, uint32_t p, uint32_t end, uint32_t tag)
+bool ChildWorthReading(TFileBuffer& file, uint32_t p, uint32_t end, uint32_t minSize)
 {
     if (uint64_t(p) + 8 > end)
         return true;
+    file.Seek(p + 4);
+    const uint32_t length = file.ReadU32();
     file.Seek(p);
-    return (file.PeekU32() >> 16) == (tag >> 16);
+    return uint64_t(length) + 8 >= minSize;
 }

@@ -114,12 +114,26 @@ std::string ReadChunkText(TFileBuffer& file, bool cutAtZero);
 // The same for a length already read.
 std::string ReadChunkChars(TFileBuffer& file, uint32_t count, bool cutAtZero);
 
-// Whether the chunk at p inside a list ending at end carries the record type
-// of the tag (any version). Lists step over a child of another type without
-// adding an element for it, so that a run of empty foreign chunks cannot make
-// a reader allocate far more than the file holds. A header that does not fit
-// counts as of the type: the child's reader then reports the damage.
-bool ChildOfType(TFileBuffer& file, uint32_t p, uint32_t end, uint32_t tag);
+// Whether the chunk at p inside a list ending at end is long enough to be a
+// sound child of at least minSize bytes (header included). Lists step over a
+// shorter one without adding an element for it (it is damage), so that a run
+// of tiny chunks cannot make a reader allocate far more than the file holds.
+// A chunk of another type but of a sound length still takes its place in the
+// list, which keeps the indices of the children after it. A header that does
+// not fit counts as worth it: the child's reader then reports the damage.
+bool ChildWorthReading(TFileBuffer& file, uint32_t p, uint32_t end, uint32_t minSize);
+
+// The least bytes of sound chunks (header included) that list readers ask of
+// a child before they add an element for it.
+namespace ChunkMinSize {
+constexpr uint32_t MapObject = 44;    // a mark object's fixed fields
+constexpr uint32_t MapObjects = 36;   // the visible word and three empty definition chunks
+constexpr uint32_t MapPage = 44;      // version 1: two numbers, three empty chunks, a count
+constexpr uint32_t MapComm = 36;      // version 1: the fields before the nodes
+constexpr uint32_t MapComms = 36;     // the visible word and three empty definition chunks
+constexpr uint32_t MapCommNode = 44;  // a node without links
+constexpr uint32_t MapMark = 20;      // an empty count and an empty values chunk
+}  // namespace ChunkMinSize
 
 // The common frame of every WriteToFile and ReadFromFile: any exception becomes
 // the result 0; a reader that fails marks the file damaged.

@@ -422,10 +422,15 @@ uint32_t TMapComm::ReadFromFile(TFileBuffer& file, uint32_t offset)
         FLabel = label;
         FillMark = fill;
         Clear();
-        // Every node chunk takes at least its header.
-        file.CheckCount(n, 8);
-        FNodes.reserve(n);
-        for (uint32_t k = 0; k < n; ++k) {
+        // No more nodes than sound node chunks fit in the chunk: a larger
+        // count is damage, and the nodes beyond are not made.
+        uint32_t made = n;
+        if (uint64_t(n) * ChunkMinSize::MapCommNode > file.Remaining()) {
+            made = static_cast<uint32_t>(file.Remaining() / ChunkMinSize::MapCommNode);
+            file.MarkDamaged();
+        }
+        FNodes.reserve(made);
+        for (uint32_t k = 0; k < made; ++k) {
             FNodes.push_back(MakeNode(0, 0));
             FNodes.back()->FIndex = static_cast<int>(k);
         }

@@ -168,7 +168,7 @@ uint32_t TMapComms::ReadFromFile(TFileBuffer& file, uint32_t offset)
             p = r.AfterChild(p, LineParams->ReadFromFile(file, p));
         InitLineParams();
         while (p < r.End()) {
-            if (!ChildOfType(file, p, r.End(), ChunkTag::MapComm)) {
+            if (!ChildWorthReading(file, p, r.End(), ChunkMinSize::MapComm)) {
                 p = r.AfterChild(p, 0);
                 continue;
             }
@@ -331,7 +331,7 @@ uint32_t TMapCommLevels::ReadFromFile(TFileBuffer& file, uint32_t offset)
             return r.Finish();
         uint32_t p = r.Payload();
         while (p < r.End()) {
-            if (!ChildOfType(file, p, r.End(), ChunkTag::MapComms)) {
+            if (!ChildWorthReading(file, p, r.End(), ChunkMinSize::MapComms)) {
                 p = r.AfterChild(p, 0);
                 continue;
             }

@@ -84,7 +84,7 @@ uint32_t TMapPages::ReadFromFile(TFileBuffer& file, uint32_t offset)
             return r.Finish();
         uint32_t p = r.Payload();
         while (p < r.End()) {
-            if (!ChildOfType(file, p, r.End(), ChunkTag::MapPage)) {
+            if (!ChildWorthReading(file, p, r.End(), ChunkMinSize::MapPage)) {
                 p = r.AfterChild(p, 0);
                 continue;
             }

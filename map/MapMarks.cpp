@@ -314,6 +314,10 @@ uint32_t TMapMarks::ReadFromFile(TFileBuffer& file, uint32_t offset)
                 p = r.AfterChild(p, Params->ReadFromFile(file, p));
             InitParams();
             while (p < r.End()) {
+                if (!ChildWorthReading(file, p, r.End(), ChunkMinSize::MapMark)) {
+                    p = r.AfterChild(p, 0);
+                    continue;
+                }
                 TMapMark* mark = Get(Add());
                 p = r.AfterChild(p, mark->ReadFromFile(file, p));
             }

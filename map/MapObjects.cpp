@@ -138,6 +138,10 @@ uint32_t TMapObjects::ReadFromFile(TFileBuffer& file, uint32_t offset)
                 file.MarkDamaged();
                 break;
             }
+            if (!ChildWorthReading(file, p, r.End(), ChunkMinSize::MapObject)) {
+                p = r.AfterChild(p, 0);
+                continue;
+            }
             file.Seek(p);
             // The version of the next chunk's tag chooses the kind.
             switch (file.PeekU32() & 0xFFFF) {

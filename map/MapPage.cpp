@@ -247,6 +247,10 @@ uint32_t TMapPage::ReadFromFile(TFileBuffer& file, uint32_t offset)
                 file.MarkDamaged();
                 break;
             }
+            if (!ChildWorthReading(file, p, r.End(), ChunkMinSize::MapObjects)) {
+                p = r.AfterChild(p, 0);
+                continue;
+            }
             CurrentLayerIndex = AddLayer();
             p = r.AfterChild(p, FLayers.back()->ReadFromFile(file, p));
         }

@@ -188,7 +188,7 @@ TEST(MapMarks, ForeignMarkChunkStillMakesAMark)
                            .Chunk(ChunkTag::MapMarks, TLeBytes()
                                                           .Append(defs)
                                                           .Append(Written(m))
-                                                          .Chunk(0x00990001, TLeBytes().U32(1).U32(2)))
+                                                          .Chunk(0x00990001, TLeBytes().U32(1).U32(2).U32(3)))
                            .Bytes();
     TMapMarks back;
     TFileBuffer f(bytes);
@@ -207,7 +207,7 @@ TEST(MapMarks, DamagedChunksStopCleanly)
 
     // A primitive count far beyond the chunk: nothing is allocated for it, the
     // library goes on after that mark's chunk.
-    const auto badCount = TLeBytes().Chunk(ChunkTag::MapMark, TLeBytes().U32(0x10000000).U32(1));
+    const auto badCount = TLeBytes().Chunk(ChunkTag::MapMark, TLeBytes().U32(0x10000000).U32(1).U32(2));
     const auto bytes = TLeBytes()
                            .Chunk(ChunkTag::MapMarks,
                                   TLeBytes().Append(defs).Append(badCount.Bytes()).Append(Written(m)))

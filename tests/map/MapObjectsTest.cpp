@@ -117,13 +117,14 @@ TEST(MapObjects, ForeignChunksAmongTheObjects)
     TMapObjects empty(nullptr, nullptr);
     const auto values = Written(empty.Values);
     // An object chunk of version 1 is a raster; a values chunk among the objects
-    // becomes an empty raster object.
+    // becomes an empty raster object, and one too short for any object is
+    // damage, stepped over without an object for it.
     TMapObjects source(nullptr, nullptr);
     TMapObject& r = *source.Get(source.Add(ObjectRaster));
     r.X = 42;
     TLeBytes payload;
     payload.Append(std::vector<uint8_t>(head.begin() + 8, head.end()));
-    payload.Append(Written(r)).Append(values);
+    payload.Append(Written(r)).Chunk(0x00030001, TLeBytes().Raw(std::string(40, 'x'))).Append(values);
     const auto bytes = TLeBytes().Chunk(ChunkTag::MapObjects, payload).Bytes();
     TMapObjects back(nullptr, nullptr);
     TFileBuffer f(bytes);
@@ -132,6 +133,18 @@ TEST(MapObjects, ForeignChunksAmongTheObjects)
     EXPECT_EQ(back.Get(0)->X, 42);
     EXPECT_EQ(back.Get(1)->Kind, ObjectRaster);
     EXPECT_EQ(back.Get(1)->X, 0);
+    EXPECT_TRUE(f.Damaged());
+
+    // So is an object chunk too short for any object.
+    TLeBytes shortPayload;
+    shortPayload.Append(std::vector<uint8_t>(head.begin() + 8, head.end()));
+    for (int i = 0; i < 100; ++i)
+        shortPayload.Chunk(ChunkTag::MapObjectRaster + 1, TLeBytes().U32(0));
+    const auto tiny = TLeBytes().Chunk(ChunkTag::MapObjects, shortPayload).Bytes();
+    TFileBuffer g(tiny);
+    EXPECT_EQ(back.ReadFromFile(g, 0), tiny.size());
+    EXPECT_EQ(back.Count(), 0);
+    EXPECT_TRUE(g.Damaged());
 }
 
 TEST(MapObjects, DamagedObjectsDoNotRestartTheLayer)
