@@ -59,7 +59,7 @@ inline void AddChainedLines(TMapComms& level, int lines, int nodesPerLine, int l
 
 // ---- Generated document ---------------------------------------------------------------
 
-struct TBenchDocSpec {
+struct TBenchDocShape {
     int Objects = 100000;     // map objects, spread evenly over the layers
     int Layers = 4;
     int Lines = 50000;        // network lines, spread evenly over the levels
@@ -79,7 +79,7 @@ enum : int32_t { BenchFloorsID = 3, BenchAreaID = 4, BenchDescriptionID = 5, Ben
 // reference into the library layer or a mark object; `Lines` network lines
 // chained so that their ends link; three marks in the document's library,
 // which some polylines repeat along themselves.
-inline std::unique_ptr<TMapDocument> MakeBenchDocument(const TBenchDocSpec& spec)
+inline std::unique_ptr<TMapDocument> MakeBenchDocument(const TBenchDocShape& layout)
 {
     auto doc = std::make_unique<TMapDocument>();
     doc->Values.SetValue(DocMapNameID, Cp1251(u8"Район 7"));
@@ -108,12 +108,12 @@ inline std::unique_ptr<TMapDocument> MakeBenchDocument(const TBenchDocSpec& spec
     const std::string captionPrefix = Cp1251(u8"Дом ");
     const std::string layerName = Cp1251(u8"Застройка ");
     // Cyrillic letters and blanks, the bytes a real description holds.
-    std::string pad(static_cast<size_t>(std::max(0, spec.TextPad)), ' ');
+    std::string pad(static_cast<size_t>(std::max(0, layout.TextPad)), ' ');
     for (size_t c = 0; c < pad.size(); ++c)
         pad[c] = (c % 7 == 6) ? ' ' : static_cast<char>(0xE0 + c % 32);
 
-    const int layers = std::max(1, spec.Layers);
-    const int perLayer = (spec.Objects + layers - 1) / layers;
+    const int layers = std::max(1, layout.Layers);
+    const int perLayer = (layout.Objects + layers - 1) / layers;
     int made = 0;
     for (int l = 0; l < layers; ++l) {
         TMapObjects& layer = *page.GetLayer(page.AddLayer());
@@ -122,7 +122,7 @@ inline std::unique_ptr<TMapDocument> MakeBenchDocument(const TBenchDocSpec& spec
         layer.ObjectParams->Add(BenchAreaID, Cp1251(u8"Площадь"), ParamFloat, "");
         layer.ObjectParams->Add(BenchDescriptionID, Cp1251(u8"Описание"), ParamText, "");
         layer.ObjectParams->Add(BenchCodeID, Cp1251(u8"Код"), ParamInteger2, "");
-        for (int n = 0; n < perLayer && made < spec.Objects; ++n, ++made) {
+        for (int n = 0; n < perLayer && made < layout.Objects; ++n, ++made) {
             const int i = made;
             // Objects on a grid of 50-unit cells, 1000 cells a row.
             const int32_t cx = (i % 1000) * 50;
@@ -179,17 +179,17 @@ inline std::unique_ptr<TMapDocument> MakeBenchDocument(const TBenchDocSpec& spec
         }
     }
 
-    const int levels = std::max(1, spec.Levels);
-    const int perLevel = (spec.Lines + levels - 1) / levels;
+    const int levels = std::max(1, layout.Levels);
+    const int perLevel = (layout.Lines + levels - 1) / levels;
     const std::string feeder = Cp1251(u8"Ф-");
     int lines = 0;
-    for (int v = 0; v < levels && lines < spec.Lines; ++v) {
+    for (int v = 0; v < levels && lines < layout.Lines; ++v) {
         TMapComms& level = *page.Levels->Get(page.Levels->Add());
         level.Values.SetValue(LevelNameID, std::to_string(10 * (v + 1)) + " kV");
-        const int count = std::min(perLevel, spec.Lines - lines);
+        const int count = std::min(perLevel, layout.Lines - lines);
         // Each level below the objects and below the level before it.
-        const int32_t top = (spec.Objects / 1000 + 1) * 50 + v * (count / spec.LinesPerRow + 1) * 200;
-        AddChainedLines(level, count, spec.NodesPerLine, spec.LinesPerRow, 100, top,
+        const int32_t top = (layout.Objects / 1000 + 1) * 50 + v * (count / layout.LinesPerRow + 1) * 200;
+        AddChainedLines(level, count, layout.NodesPerLine, layout.LinesPerRow, 100, top,
                         [&](TMapComm& line, int j) {
                             line.Color = 0x000000FF + (j % 8) * 0x1000;
                             line.SetLineWidth(static_cast<uint8_t>(1 + j % 4));
@@ -210,14 +210,14 @@ inline uint64_t MapFileSize(const TMapDocument& doc)
     return doc.WriteMap(file) ? file.Size() : 0;
 }
 
-// The TextPad that gives the spec's document a map file of about `target`
+// The TextPad that gives the layout's document a map file of about `target`
 // bytes, from two documents of a fiftieth of the size.
-inline int TextPadForSize(TBenchDocSpec spec, uint64_t target)
+inline int TextPadForSize(TBenchDocShape layout, uint64_t target)
 {
-    TBenchDocSpec small = spec;
-    small.Objects = std::max(1, spec.Objects / 50);
-    small.Lines = std::max(1, spec.Lines / 50);
-    const double scale = double(spec.Objects) / small.Objects;
+    TBenchDocShape small = layout;
+    small.Objects = std::max(1, layout.Objects / 50);
+    small.Lines = std::max(1, layout.Lines / 50);
+    const double scale = double(layout.Objects) / small.Objects;
     small.TextPad = 0;
     const double bare = double(MapFileSize(*MakeBenchDocument(small)));
     small.TextPad = 1000;

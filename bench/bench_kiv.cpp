@@ -43,10 +43,10 @@ TKivFixture& Fixture()
     f->MapPath = f->Dir.filePath("bench.kiv");
     f->SavePath = f->Dir.filePath("saved.kiv");
     f->PlainPath = f->Dir.filePath("plain.bin");
-    TBenchDocSpec spec;
+    TBenchDocShape layout;
     double seconds = TimeSeconds([&] {
-        spec.TextPad = TextPadForSize(spec, TargetFileSize);
-        f->Doc = MakeBenchDocument(spec);
+        layout.TextPad = TextPadForSize(layout, TargetFileSize);
+        f->Doc = MakeBenchDocument(layout);
     });
     TFileBuffer file;
     f->Ok = f->Dir.isValid() && f->Doc->WriteMap(file) &&
@@ -55,7 +55,7 @@ TKivFixture& Fixture()
     std::fprintf(stderr,
                  "generated %d objects, %d lines of %d nodes (description %d bytes) in %.1f s: "
                  "%llu bytes\n",
-                 spec.Objects, spec.Lines, spec.NodesPerLine, spec.TextPad, seconds,
+                 layout.Objects, layout.Lines, layout.NodesPerLine, layout.TextPad, seconds,
                  static_cast<unsigned long long>(f->Bytes.size()));
     return *f;
 }
