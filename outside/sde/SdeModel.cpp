@@ -1,0 +1,1 @@
+#include "outside/sde/SdeModel.h"
