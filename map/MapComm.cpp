@@ -83,9 +83,9 @@ void TMapComm::UpdateBounds()
     }
 }
 
-std::unique_ptr<TMapCommNode> TMapComm::MakeNode(int32_t x, int32_t y)
+std::unique_ptr<TMapCommNode> TMapComm::MakeNode(int32_t x, int32_t y, bool entered)
 {
-    return std::make_unique<TMapCommNode>(x, y, LevelSet, this, Page);
+    return std::make_unique<TMapCommNode>(x, y, LevelSet, this, Page, entered);
 }
 
 void TMapComm::RenumberNodes(int from)
@@ -430,8 +430,10 @@ uint32_t TMapComm::ReadFromFile(TFileBuffer& file, uint32_t offset)
             file.MarkDamaged();
         }
         FNodes.reserve(made);
+        // The nodes enter the position index where they are read, not all at
+        // (0, 0) first.
         for (uint32_t k = 0; k < made; ++k) {
-            FNodes.push_back(MakeNode(0, 0));
+            FNodes.push_back(MakeNode(0, 0, false));
             FNodes.back()->FIndex = static_cast<int>(k);
         }
         uint32_t p = r.Payload() + (v2 ? 32 : 28);
@@ -442,6 +444,9 @@ uint32_t TMapComm::ReadFromFile(TFileBuffer& file, uint32_t offset)
             }
             p = r.AfterChild(p, node->ReadFromFile(file, p));
         }
+        if (LevelSet)
+            for (auto& node : FNodes)
+                LevelSet->FNodeIndex.Moved(node.get());
         Status->Clear();
         MarkIndex = mark;
         UpdateBounds();

@@ -61,7 +61,10 @@ struct TNodeRef {
 
 class TMapCommNode {
 public:
-    TMapCommNode(int32_t x, int32_t y, TMapCommLevels* levelSet, TMapComm* line, TMapPage* page);
+    // Entered in the level set's position index unless `entered` is false (a
+    // node about to be read enters at the position read).
+    TMapCommNode(int32_t x, int32_t y, TMapCommLevels* levelSet, TMapComm* line, TMapPage* page,
+                 bool entered = true);
     ~TMapCommNode();
     TMapCommNode(const TMapCommNode&) = delete;
     TMapCommNode& operator=(const TMapCommNode&) = delete;
@@ -303,7 +306,7 @@ private:
     TMapMarks* Marks() const;
     // Index of the line's level in its level set.
     int LevelIndex() const;
-    std::unique_ptr<TMapCommNode> MakeNode(int32_t x, int32_t y);
+    std::unique_ptr<TMapCommNode> MakeNode(int32_t x, int32_t y, bool entered = true);
     void RenumberNodes(int from);
     void LinkCoincident(int index);
 

@@ -7,10 +7,10 @@
 #include <algorithm>
 
 TMapCommNode::TMapCommNode(int32_t x, int32_t y, TMapCommLevels* levelSet, TMapComm* line,
-                           TMapPage* page)
+                           TMapPage* page, bool entered)
     : X(x), Y(y), LevelSet(levelSet), Line(line), Page(page)
 {
-    if (LevelSet)
+    if (LevelSet && entered)
         LevelSet->FNodeIndex.Enter(this);
 }
 

@@ -170,7 +170,7 @@ uint8_t TFileBuffer::ReadU8()
     return value;
 }
 
-uint32_t TFileBuffer::ReadU32()
+uint32_t TFileBuffer::ReadU32Slow()
 {
     uint8_t b[4];
     ReadBytes(b, 4);

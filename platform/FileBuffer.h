@@ -75,7 +75,15 @@ public:
     // and moves nothing.
     void ReadBytes(void* data, size_t count);
     uint8_t ReadU8();
-    uint32_t ReadU32();
+    uint32_t ReadU32()
+    {
+        if (FPos + 4 <= Limit()) {
+            const uint8_t* b = FData.get() + FPos;
+            FPos += 4;
+            return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        }
+        return ReadU32Slow();
+    }
     int32_t ReadI32() { return static_cast<int32_t>(ReadU32()); }
     // The 32-bit word at the position, which stays where it is.
     uint32_t PeekU32() const;
@@ -112,6 +120,7 @@ private:
     // Appending inside the capacity, the common case, needs no other checks.
     bool Appending(size_t count) const { return FPos == FSize && count <= FCapacity - (FSize - FBase); }
     uint8_t* PlaceSlow(size_t count);
+    uint32_t ReadU32Slow();
     void Reserve(uint64_t capacity);
 
     // Held in memory from the C allocator, so that growing a large buffer
