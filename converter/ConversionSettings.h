@@ -35,7 +35,10 @@ enum class TTableLoad {
     Loaded,
     Missing,       // no file, or it cannot be opened: nothing changes, nothing is shown
     Incompatible,  // not "ovtb" version 1: the warning is shown, nothing changes
-    Damaged,       // the file ends inside a section: what was read before stays
+    // The file ends inside its header or a section, or a text or count runs
+    // past its end: nothing changes (the file is read whole before any of it
+    // is applied).
+    Damaged,
 };
 
 class TConversionSettings {

@@ -34,7 +34,8 @@ public:
     // Row record: u32 length and the type name, u32 length and the key text,
     // i32 orientation, scale, offset x, offset y, object index, library index.
     void WriteToFile(TFileBuffer& file) const;
-    // Replaces all eight fields; EReadError when the record does not fit.
+    // Replaces all eight fields; EReadError when the record does not fit, the
+    // row then keeps its fields.
     void ReadFromFile(TFileBuffer& file);
 };
 
@@ -59,7 +60,8 @@ public:
 
     // u32 row count and the row records.
     void WriteToFile(TFileBuffer& file) const;
-    // Reads the count and appends that many rows (equal keys included).
+    // Reads the count and appends that many rows (equal keys included); when
+    // the section does not fit (EReadError) no row is appended.
     void ReadFromFile(TFileBuffer& file);
 
 private:

@@ -1,0 +1,274 @@
+// The conversion settings and the table file.
+//
+// Table file, all integers 32-bit little-endian: u32 magic "ovtb"
+// (0x6274766F), u32 version 1, the table (u32 row count N, N row records),
+// u32 colour count M (18 written), M colours 0x00BBGGRR, then the widths of
+// the four line types, each followed by a reserved word written as 0 and
+// ignored when read. No trailer.
+#include "converter/ConversionSettings.h"
+
+#include "map/MapComm.h"
+#include "map/MapDocument.h"
+#include "platform/Cp1251.h"
+#include "platform/Exceptions.h"
+#include "platform/SysUtils.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+
+const std::array<TVoltageClass, VoltageClassCount> VoltageClasses = {{
+    {u8"Неопределенный", u8"Неопр", u8"0x000000"},
+    {u8"Переменный 0,23 кВ", u8"0,23кВ", u8"0x003300"},
+    {u8"Переменный 0,4 кВ", u8"0,4кВ", u8"0x555555"},
+    {u8"Переменный 3,5 кВ", u8"3,5кВ", u8"0xFFFF00"},
+    {u8"Переменный 6 кВ", u8"6кВ", u8"0x649933"},
+    {u8"Переменный 10 кВ", u8"10кВ", u8"0x993433"},
+    // The class text begins with the Latin capital U, not the Cyrillic one.
+    {u8"Номинал генераторов", u8"Uген", u8"0xFF5855"},
+    {u8"Переменный 35 кВ", u8"35кВ", u8"0xAA00A8"},
+    {u8"Переменный 110 кВ", u8"110кВ", u8"0x5555FF"},
+    // Captioned 115 kV but selected by the schematics' class "150кВ".
+    {u8"Переменный 115 кВ", u8"150кВ", u8"0x00AA01"},
+    {u8"Переменный 220 кВ", u8"220кВ", u8"0x55BCFF"},
+    {u8"Переменный 330 кВ", u8"330кВ", u8"0xFF5855"},
+    {u8"Переменный 500 кВ", u8"500кВ", u8"0x000000"},
+    {u8"Переменный 750 кВ", u8"750кВ", u8"0x0000AA"},
+    {u8"Переменный 1150 кВ", u8"1150кВ", u8"0xAA00A8"},
+    {u8"Постоянный 400 кВ", u8"400кВ", u8"0x205388"},
+    {u8"Постоянный 800 кВ", u8"800кВ", u8"0x555555"},
+    {u8"Постоянный 1500 кВ", u8"1500кВ", u8"0x55FF56"},
+}};
+
+const std::array<const char8_t*, LineTypeCount> LineTypeNames = {
+    u8"шина", u8"ошиновка", u8"кабельная_линия", u8"воздушная_линия"};
+const std::array<int, LineTypeCount> InitialLineWidths = {5, 1, 1, 1};
+
+namespace {
+
+constexpr uint32_t TableMagic = 0x6274766F;  // "ovtb"
+constexpr uint32_t TableVersion = 1;
+constexpr int MinLineWidth = 1;
+constexpr int MaxLineWidth = 255;
+
+// The class texts and line type names in code page 1251, made once.
+const std::array<std::string, VoltageClassCount>& ClassTexts1251()
+{
+    static const auto texts = [] {
+        std::array<std::string, VoltageClassCount> t;
+        for (int i = 0; i < VoltageClassCount; ++i)
+            t[i] = Cp1251(VoltageClasses[i].ClassText);
+        return t;
+    }();
+    return texts;
+}
+
+const std::array<std::string, LineTypeCount>& LineTypeNames1251()
+{
+    static const auto names = [] {
+        std::array<std::string, LineTypeCount> t;
+        for (int i = 0; i < LineTypeCount; ++i)
+            t[i] = Cp1251(LineTypeNames[i]);
+        return t;
+    }();
+    return names;
+}
+
+// A colour as the colour grid shows a loaded one: "0x" and eight upper-case
+// hexadecimal digits.
+std::string ColorText(uint32_t color)
+{
+    char text[11];
+    std::snprintf(text, sizeof text, "0x%08X", color);
+    return text;
+}
+
+// The whole file into the buffer; false when it cannot be opened or read.
+// A file of 4 GiB or more is read as empty (see LoadTable).
+bool ReadFileBytes(const QString& fileName, TFileBuffer& bytes, bool& tooLarge)
+{
+    tooLarge = false;
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = f.size();
+    if (size < 0)
+        return false;
+    if (size > qint64(0xFFFFFFFFll)) {
+        tooLarge = true;
+        return true;
+    }
+    uint8_t* data = bytes.Resize(static_cast<uint64_t>(size));
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = f.read(reinterpret_cast<char*>(data) + done, size - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+TConversionSettings::TConversionSettings() : TableFileName("default.ovtb")
+{
+    for (int i = 0; i < VoltageClassCount; ++i)
+        ColorTexts[i] = Cp1251(VoltageClasses[i].InitialColor);
+    LineWidths = InitialLineWidths;
+}
+
+uint32_t TConversionSettings::VoltageClassColor(const std::string& classText) const
+{
+    const auto& classes = ClassTexts1251();
+    for (int i = 0; i < VoltageClassCount; ++i)
+        if (classes[i] == classText)
+            return static_cast<uint32_t>(StrToInt(ColorTexts[i]));
+    return 0xFFFFFF;
+}
+
+int TConversionSettings::DefaultLineWidth(const std::string& lineType) const
+{
+    const auto& names = LineTypeNames1251();
+    for (int i = 0; i < LineTypeCount; ++i)
+        if (names[i] == lineType)
+            return LineWidths[i];
+    return 1;
+}
+
+TMapComm* TConversionSettings::FindLibraryObject(const std::string& typeName, const std::string& keyText,
+                                                 int32_t orientation, int32_t scale, int32_t& offsetX,
+                                                 int32_t& offsetY) const
+{
+    const TOvrenaRec* row = Table.Items(Table.IndexOf(typeName, keyText, orientation, scale));
+    if (row == nullptr || !row->HasTemplate() || ElementLibrary == nullptr)
+        return nullptr;
+    // The level is named by its index, whatever the library's current level.
+    const TMapComms* level = ElementLibrary->Get(row->LibraryIndex);
+    TMapComm* line = level != nullptr ? level->Get(row->ObjectIndex) : nullptr;
+    if (line == nullptr)
+        return nullptr;
+    offsetX = row->OffsetX;
+    offsetY = row->OffsetY;
+    return line;
+}
+
+void TConversionSettings::AddType(const std::string& typeName, const std::string& keyText,
+                                  int32_t orientation, int32_t scale)
+{
+    Table.Add(typeName, keyText, orientation, scale);
+}
+
+void TConversionSettings::SetLineWidth(int lineType, int width)
+{
+    if (lineType < 0 || lineType >= LineTypeCount)
+        return;
+    LineWidths[lineType] = std::clamp(width, MinLineWidth, MaxLineWidth);
+}
+
+std::vector<uint8_t> TConversionSettings::TableBytes() const
+{
+    // Every colour text is converted before a byte is written: a bad one
+    // raises EConvertError and nothing reaches a file.
+    std::array<int32_t, VoltageClassCount> colors;
+    for (int i = 0; i < VoltageClassCount; ++i)
+        colors[i] = StrToInt(ColorTexts[i]);
+
+    TFileBuffer file;
+    file.WriteU32(TableMagic);
+    file.WriteU32(TableVersion);
+    Table.WriteToFile(file);
+    file.WriteU32(VoltageClassCount);
+    for (int32_t c : colors)
+        file.WriteI32(c);
+    for (int w : LineWidths) {
+        file.WriteI32(w);
+        file.WriteI32(0);
+    }
+    return file.TakeBytes();
+}
+
+bool TConversionSettings::SaveTable(const QString& fileName) const
+{
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = TableBytes();
+    } catch (const EWriteError&) {
+        // A table beyond the 4 GiB of the format's offsets.
+        return false;
+    }
+    return SaveBytesToFile(fileName, bytes);
+}
+
+TTableLoad TConversionSettings::LoadTable(const QString& fileName)
+{
+    TFileBuffer file;
+    bool tooLarge = false;
+    if (!ReadFileBytes(fileName, file, tooLarge))
+        return TTableLoad::Missing;
+    // No table the system writes comes near 4 GiB (its writes stop there);
+    // such a file is not read at all.
+    if (tooLarge)
+        return TTableLoad::Damaged;
+    return ReadTable(file);
+}
+
+TTableLoad TConversionSettings::ReadTable(TFileBuffer& file)
+{
+    file.Seek(0);
+    // The header: bytes that differ from "ovtb" version 1 make the file
+    // another format; a file that ends inside a sound header is damaged.
+    {
+        const uint8_t header[8] = {'o', 'v', 't', 'b', TableVersion, 0, 0, 0};
+        const uint64_t have = std::min<uint64_t>(file.Size(), sizeof header);
+        for (uint64_t i = 0; i < have; ++i)
+            if (file.Data()[i] != header[i])
+                return TTableLoad::Incompatible;
+        if (have < sizeof header) {
+            file.MarkDamaged();
+            return TTableLoad::Damaged;
+        }
+        file.Seek(sizeof header);
+    }
+
+    // The whole file is read into temporaries first and applied only when
+    // every section was read: a damaged file changes nothing, so neither the
+    // rows collected since the start nor the colours and widths are lost.
+    const uint64_t rowsAt = file.Position();
+    std::array<uint32_t, VoltageClassCount> colors{};
+    uint32_t colorCount = 0;
+    std::array<int32_t, LineTypeCount> widths{};
+    try {
+        {
+            TOvrenaList rows;
+            rows.ReadFromFile(file);
+        }
+        colorCount = file.ReadU32();
+        file.CheckCount(colorCount, 4);
+        for (uint32_t i = 0; i < colorCount; ++i) {
+            const uint32_t c = file.ReadU32();
+            // The colour grid has 18 rows; further values are read and dropped.
+            if (i < VoltageClassCount)
+                colors[i] = c;
+        }
+        for (int32_t& w : widths) {
+            w = file.ReadI32();
+            file.ReadU32();  // reserved
+        }
+    } catch (const EReadError&) {
+        file.MarkDamaged();
+        return TTableLoad::Damaged;
+    }
+
+    // The rows were read sound above; reading them again into the table
+    // cannot fail.
+    file.Seek(rowsAt);
+    Table.ReadFromFile(file);
+    // A shorter colour list leaves the later rows as they were.
+    for (uint32_t i = 0; i < colorCount && i < uint32_t(VoltageClassCount); ++i)
+        ColorTexts[i] = ColorText(colors[i]);
+    for (int i = 0; i < LineTypeCount; ++i)
+        SetLineWidth(i, widths[i]);
+    return TTableLoad::Loaded;
+}
