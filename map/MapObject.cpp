@@ -62,12 +62,14 @@ int TMapObject::SetSize(int width, int height)
     }
     if (!allocated) {
         DropRaster();
+        BoundsChanged();
         return 1;
     }
     RowDwords = static_cast<int32_t>(rowDwords);
     RowCount = height;
     Width = width;
     Height = height;
+    BoundsChanged();
     return 0;
 }
 
@@ -114,6 +116,7 @@ void TMapObject::SetColor(TColorRef color)
             }
         }
     }
+    BoundsChanged();  // a mark takes the size of the mark it shows
 }
 
 TColorRef TMapObject::GetColor() const
@@ -128,6 +131,12 @@ TMapObject* TMapObject::LibraryObject() const
     return LibraryLayer ? LibraryLayer->Get(LibraryIndex) : nullptr;
 }
 
+void TMapObject::BoundsChanged()
+{
+    if (FLayer)
+        FLayer->ObjectChanged(this);
+}
+
 void TMapObject::SetLibraryIndex(int index)
 {
     LibraryIndex = index;
@@ -139,6 +148,7 @@ void TMapObject::SetLibraryIndex(int index)
     } else {
         Width = Height = 0;
     }
+    BoundsChanged();
 }
 
 int TMapObject::AddPoint(int x, int y)
@@ -165,6 +175,7 @@ void TMapObject::UpdateBounds()
     Y = minY;
     Width = ClampToInt32(int64_t(maxX) - minX);
     Height = ClampToInt32(int64_t(maxY) - minY);
+    BoundsChanged();
 }
 
 QImage TMapObject::CreateRasterBitmap(TColorRef setColor, TColorRef clearColor) const
@@ -204,7 +215,8 @@ bool TMapObject::HitTestAt(int64_t x, int64_t y, int depth) const
             return PtInPolygonRegion(Points.data(), Points.size(), x, y);
         return HitCorridor(x, y);
     case ObjectReference: {
-        const TMapObject* r = LibraryObject();
+        // Read without Get, which would note the library object as handed out.
+        const TMapObject* r = LibraryLayer ? LibraryLayer->At(LibraryIndex) : nullptr;
         if (!r || depth >= MaxReferenceDepth)
             return false;
         if (r->Kind != ObjectMark)
@@ -419,7 +431,7 @@ void TMapObject::ReadMarkObject(TFileBuffer& file, TChunkReader& r, uint32_t off
 
 uint32_t TMapObject::ReadFromFile(TFileBuffer& file, uint32_t offset)
 {
-    return GuardRead(file, [&] {
+    const uint32_t end = GuardRead(file, [&] {
         TChunkReader r(file, offset);
         // The tag, not the object's kind, says what is read; another tag reads nothing.
         const uint32_t tagKind = r.Tag() - ChunkTag::MapObjectRaster;
@@ -434,4 +446,6 @@ uint32_t TMapObject::ReadFromFile(TFileBuffer& file, uint32_t offset)
         }
         return r.Finish();
     });
+    BoundsChanged();  // also when the reading failed half-way
+    return end;
 }

@@ -2,6 +2,7 @@
 // A map object: one drawable element of a layer, of one of four kinds fixed
 // when it is made.
 
+#include "map/LayerIndex.h"
 #include "map/MapMarks.h"
 #include "map/Params.h"
 #include "platform/FileBuffer.h"
@@ -48,6 +49,9 @@ public:
     uint32_t Reserved = 0;
     const int Kind;
     // Top-left corner in map units; for polygons the smallest x and y of the points.
+    // X, Y, Width and Height are the object's bounds, which its layer's spatial
+    // index keeps: whoever writes them directly tells the layer
+    // (TMapObjects::ObjectChanged); the operations of the object do so themselves.
     int32_t X = 0, Y = 0;
     // Caption anchor in map units from (X, Y).
     int32_t CaptionDX = 0, CaptionDY = 0;
@@ -96,6 +100,7 @@ public:
     void SetLibraryIndex(int index);
     // Polygons: appends a point and recomputes the bounds; -1 for other kinds.
     int AddPoint(int x, int y);
+    // The bounds from the points (none for no points); tells the layer.
     void UpdateBounds();
     // 0 = filled polygon, 1..255 = polyline of that width in map units. The three
     // bytes above it in the stored word are kept from the file.
@@ -119,7 +124,16 @@ public:
     // The library object at LibraryIndex, or none.
     TMapObject* LibraryObject() const;
 
+    // The object's index in the layer that made it, kept by the layer's
+    // insertions and deletions; -1 for an object outside a layer.
+    int LayerPosition() const { return FPosition; }
+
 private:
+    friend class TMapObjects;
+    friend class TLayerIndex;
+
+    // Tells the owning layer that the bounds may have changed.
+    void BoundsChanged();
     // No raster: what a raster that cannot be allocated leaves.
     void DropRaster();
     bool HitTestAt(int64_t x, int64_t y, int depth) const;
@@ -137,4 +151,9 @@ private:
     uint32_t FPaletteEntry = 0;
     TColorRef FLabelColor = 0;
     std::array<uint8_t, 4> FLineWidthWord{0, 0, 0, 0};
+    // The layer that made the object (not owned), the object's index in it and
+    // what the layer's spatial index holds about it.
+    TMapObjects* FLayer = nullptr;
+    int32_t FPosition = -1;
+    TLayerIndexEntry FIndexEntry;
 };

@@ -4,6 +4,8 @@
 #include "map/MapPage.h"
 #include "platform/Exceptions.h"
 
+#include <new>
+
 TMapObjects::TMapObjects(TMapDocument* document, TMapPage* page)
     : ObjectParams(std::make_unique<TParams>()), Params(std::make_unique<TParams>()),
       Values(Params.get()), Document(document), Page(page)
@@ -16,14 +18,41 @@ TMapObjects::TMapObjects(TMapDocument* document, TMapPage* page)
 TMapObjects::~TMapObjects()
 {
     // A layer being destroyed renumbers nothing: its page has already let go of it.
+    FIndex.reset();
     FObjects.clear();
 }
 
 TMapObject* TMapObjects::Get(int index) const
 {
-    if (index < 0 || index >= Count())
-        return nullptr;
-    return FObjects[index].get();
+    TMapObject* object = At(index);
+    if (object && FIndex)
+        FIndex->Touch(object);
+    return object;
+}
+
+void TMapObjects::ObjectChanged(TMapObject* object) const
+{
+    if (FIndex && object && object->FLayer == this)
+        FIndex->Touch(object);
+}
+
+void TMapObjects::Adopt(TMapObject& object, int index)
+{
+    object.FLayer = this;
+    object.FPosition = index;
+    Renumber(index + 1);
+    if (FIndex)
+        FIndex->Touch(&object);
+}
+
+void TMapObjects::Renumber(int from)
+{
+    if (from >= Count())
+        return;
+    for (int i = from; i < Count(); ++i)
+        FObjects[i]->FPosition = i;
+    if (FIndex)
+        FIndex->Renumbered();
 }
 
 void TMapObjects::InitObjectParams()
@@ -52,6 +81,7 @@ int TMapObjects::Add(int kind)
     if (kind < ObjectRaster || kind > ObjectMark)
         return 0;
     FObjects.push_back(MakeObject(kind));
+    Adopt(*FObjects.back(), Count() - 1);
     return Count() - 1;
 }
 
@@ -60,6 +90,7 @@ int TMapObjects::AddObject()
     auto object = std::make_unique<TMapObject>(Page, ObjectParams.get());
     object->CompleteValues();
     FObjects.push_back(std::move(object));
+    Adopt(*FObjects.back(), Count() - 1);
     return Count() - 1;
 }
 
@@ -72,13 +103,17 @@ void TMapObjects::Insert(int index, int kind)
     auto object = MakeObject(kind);
     ShiftObjectRefs(-1, index, Count() - 1, +1);
     FObjects.insert(FObjects.begin() + index, std::move(object));
+    Adopt(*FObjects[index], index);
 }
 
 void TMapObjects::Delete(int index)
 {
     CheckListIndex(index, Count());
     ShiftObjectRefs(index, index + 1, Count() - 1, -1);
+    if (FIndex)
+        FIndex->Remove(FObjects[index].get());
     FObjects.erase(FObjects.begin() + index);
+    Renumber(index);
 }
 
 void TMapObjects::ShiftObjectRefs(int matched, int first, int last, int shift)
@@ -94,6 +129,19 @@ void TMapObjects::ShiftObjectRefs(int matched, int first, int last, int shift)
 
 int TMapObjects::ObjectAt(int x, int y) const
 {
+    if (!PlainObjectSearch) {
+        try {
+            if (FIndex && FIndex->Lost())
+                FIndex.reset();
+            if (!FIndex)
+                FIndex = std::make_unique<TLayerIndex>(FObjects);
+            return FIndex->Find(x, y);
+        } catch (const std::bad_alloc&) {
+            // Without the memory for the index the layer is searched plainly;
+            // the next search builds the index anew.
+            FIndex.reset();
+        }
+    }
     for (int i = Count() - 1; i >= 0; --i)
         if (FObjects[i]->HitTest(x, y))
             return i;
@@ -116,6 +164,8 @@ uint32_t TMapObjects::WriteToFile(TFileBuffer& file, uint32_t offset) const
 
 uint32_t TMapObjects::ReadFromFile(TFileBuffer& file, uint32_t offset)
 {
+    // The index is built anew from what is read, when next asked.
+    FIndex.reset();
     // Emptied as by deleting every object; from the back, which leaves the same
     // node references without moving the others down one by one.
     while (Count() > 0)

@@ -3,6 +3,7 @@
 // lowest), the definitions its objects share, its own key and name, and a
 // visible flag.
 
+#include "map/LayerIndex.h"
 #include "map/MapObject.h"
 #include "map/Params.h"
 #include "platform/FileBuffer.h"
@@ -34,8 +35,15 @@ public:
     TMapPage* Page;          // not owned; none for the library layer
     // The objects that the last rendering of the page drew (not owned).
     std::vector<TMapObject*> Drawn;
+    // Checking aid: ObjectAt tries every object from the last down, as the
+    // plain definition reads, instead of asking the spatial index. The results
+    // are the same; only the cost differs.
+    bool PlainObjectSearch = false;
 
-    // None outside 0..Count-1.
+    // None outside 0..Count-1. Once the layer has been searched, the object
+    // handed out is noted, and its bounds are compared with the indexed ones
+    // at the next search, so that fields written through this pointer before
+    // that search need no ObjectChanged.
     TMapObject* Get(int index) const;
     int Count() const { return static_cast<int>(FObjects.size()); }
     // Appends a new object of the kind (0..3; another kind adds nothing and
@@ -48,8 +56,15 @@ public:
     // Destroys the object at 0 <= index < Count; the list's index error otherwise.
     void Delete(int index);
     // Index of the topmost object under the point (map units), or -1; the
-    // visible flag is not consulted.
+    // visible flag is not consulted. The first search builds the layer's
+    // spatial index, which later searches keep up to date.
     int ObjectAt(int x, int y) const;
+    // To be called after writing X, Y, Width or Height of one of the layer's
+    // objects directly (after changing Points, UpdateBounds does it), unless
+    // the object was taken with Get since the last ObjectAt. The operations of
+    // TMapObject that change the bounds call it themselves. Objects of other
+    // layers are ignored.
+    void ObjectChanged(TMapObject* object) const;
 
     void InitObjectParams();
     void InitParams();
@@ -60,11 +75,22 @@ public:
     uint32_t ReadFromFile(TFileBuffer& file, uint32_t offset);
 
 private:
+    friend class TMapObject;
+    // Get without noting the object: for hit tests through references.
+    TMapObject* At(int index) const
+    {
+        return index < 0 || index >= Count() ? nullptr : FObjects[index].get();
+    }
     std::unique_ptr<TMapObject> MakeObject(int kind);
+    // Makes the object the layer's at the index and renumbers those after it.
+    void Adopt(TMapObject& object, int index);
+    void Renumber(int from);
     // Has the page's network levels renumber the node references into this
     // layer: a node on object `matched` loses its object, and references to
     // objects first..last move by shift.
     void ShiftObjectRefs(int matched, int first, int last, int shift);
 
     std::vector<std::unique_ptr<TMapObject>> FObjects;
+    // Built by the first ObjectAt; none until then and after reading a layer.
+    mutable std::unique_ptr<TLayerIndex> FIndex;
 };

@@ -1,0 +1,334 @@
+#include "map/LayerIndex.h"
+
+#include "map/MapObject.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <new>
+
+namespace {
+
+// Cell lists are ordered by the objects' positions in the layer.
+template <class Entry>
+bool Below(const Entry& a, int32_t position)
+{
+    return a.Position < position;
+}
+
+}  // namespace
+
+TLayerIndex::TLayerIndex(const std::vector<std::unique_ptr<TMapObject>>& objects)
+{
+    for (const auto& object : objects) {
+        object->FIndexEntry = TLayerIndexEntry();
+        Enter(object.get());
+    }
+}
+
+// ---- Cells ----------------------------------------------------------------------
+
+void TLayerIndex::TEntryList::Insert(uint32_t at, const TEntry& entry)
+{
+    if (FSize == FCapacity) {
+        const uint32_t capacity = 2 * FCapacity;
+        auto* heap = new TEntry[capacity];
+        std::copy(Data(), Data() + FSize, heap);
+        if (FCapacity > Inline)
+            delete[] FStore.Heap;
+        FStore.Heap = heap;
+        FCapacity = capacity;
+    }
+    TEntry* d = Data();
+    std::copy_backward(d + at, d + FSize, d + FSize + 1);
+    d[at] = entry;
+    ++FSize;
+}
+
+void TLayerIndex::TEntryList::Erase(uint32_t at)
+{
+    TEntry* d = Data();
+    std::copy(d + at + 1, d + FSize, d + at);
+    --FSize;
+}
+
+TLayerIndex::TCellRange TLayerIndex::CellsOf(const TLayerIndexEntry& box)
+{
+    TCellRange r;
+    if (box.Width < 0 || box.Height < 0)
+        return r;  // no point lies in such bounds
+    // Queries are 32-bit points, so the parts beyond the 32-bit range never matter.
+    constexpr int64_t maxCoord = std::numeric_limits<int32_t>::max();
+    const int64_t x0 = box.X, y0 = box.Y;
+    const int64_t x1 = std::min(x0 + box.Width, maxCoord);
+    const int64_t y1 = std::min(y0 + box.Height, maxCoord);
+    // Cells wider than the extent: at most two of them per axis.
+    const auto extent = static_cast<uint64_t>(std::max(x1 - x0, y1 - y0));
+    const int wanted = std::max(MinShift, static_cast<int>(std::bit_width(extent)));
+    r.Level = (wanted - MinShift + 1) / 2;
+    const int shift = ShiftOf(r.Level);
+    r.X0 = x0 >> shift;
+    r.X1 = x1 >> shift;
+    r.Y0 = y0 >> shift;
+    r.Y1 = y1 >> shift;
+    return r;
+}
+
+uint64_t TLayerIndex::Key(int level, int64_t cx, int64_t cy)
+{
+    // Cell coordinates of 32-bit points lie in -2^28 .. 2^28 - 1 on every grid:
+    // 29 bits each once biased, the grid in the bits above.
+    constexpr int64_t bias = int64_t(1) << (31 - MinShift);
+    return (uint64_t(level) << 58) | (uint64_t(cx + bias) << 29) | uint64_t(cy + bias);
+}
+
+int32_t TLayerIndex::Lookup(uint64_t key) const
+{
+    if (FSlots.empty())
+        return -1;
+    const size_t mask = FSlots.size() - 1;
+    const uint32_t tag = TagOf(key);
+    for (size_t i = Home(key); FSlots[i].Cell != 0; i = (i + 1) & mask)
+        if (FSlots[i].Tag == tag && FCells[FSlots[i].Cell - 1].Key == key)
+            return FSlots[i].Cell - 1;
+    return -1;
+}
+
+void TLayerIndex::Grow()
+{
+    const size_t size = FSlots.empty() ? 256 : 2 * FSlots.size();
+    FSlots.assign(size, TSlot());
+    FShift = 64 - std::countr_zero(size);
+    for (size_t c = 0; c < FCells.size(); ++c) {
+        if (FCells[c].Objects.Empty())
+            continue;  // a free cell
+        size_t i = Home(FCells[c].Key);
+        while (FSlots[i].Cell != 0)
+            i = (i + 1) & (size - 1);
+        FSlots[i] = {TagOf(FCells[c].Key), int32_t(c + 1)};
+    }
+}
+
+int32_t TLayerIndex::FindOrMake(uint64_t key)
+{
+    if (2 * (FUsed + 1) > FSlots.size())
+        Grow();
+    const size_t mask = FSlots.size() - 1;
+    const uint32_t tag = TagOf(key);
+    size_t i = Home(key);
+    for (; FSlots[i].Cell != 0; i = (i + 1) & mask)
+        if (FSlots[i].Tag == tag && FCells[FSlots[i].Cell - 1].Key == key)
+            return FSlots[i].Cell - 1;
+    // The caller gives the new cell its first entry at once.
+    int32_t c;
+    if (FFreeCell >= 0) {
+        c = FFreeCell;
+        FFreeCell = static_cast<int32_t>(static_cast<int64_t>(FCells[c].Key));
+    } else {
+        c = int32_t(FCells.size());
+        FCells.emplace_back();
+    }
+    FCells[c].Key = key;
+    FSlots[i] = {tag, c + 1};
+    ++FUsed;
+    return c;
+}
+
+// Allocates nothing, so that a deletion from the layer cannot fail half-way.
+void TLayerIndex::EraseCell(int32_t cell) noexcept
+{
+    const size_t mask = FSlots.size() - 1;
+    size_t i = Home(FCells[cell].Key);
+    while (FSlots[i].Cell != cell + 1)
+        i = (i + 1) & mask;
+    // Shift back the entries of the run after the freed slot that may move.
+    for (size_t j = (i + 1) & mask; FSlots[j].Cell != 0; j = (j + 1) & mask) {
+        const size_t home = Home(FCells[FSlots[j].Cell - 1].Key);
+        // The entry at j may fill i unless its home lies cyclically in (i, j].
+        const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+        if (!stays) {
+            FSlots[i] = FSlots[j];
+            i = j;
+        }
+    }
+    FSlots[i] = TSlot();
+    --FUsed;
+    FCells[cell].Objects.Free();
+    FCells[cell].Key = static_cast<uint64_t>(static_cast<int64_t>(FFreeCell));
+    FFreeCell = cell;
+}
+
+// ---- Objects --------------------------------------------------------------------
+
+void TLayerIndex::Enter(TMapObject* object)
+{
+    TLayerIndexEntry& e = object->FIndexEntry;
+    e.X = object->X;
+    e.Y = object->Y;
+    e.Width = object->Width;
+    e.Height = object->Height;
+    e.Entered = true;
+    const TCellRange r = CellsOf(e);
+    if (r.Level < 0)
+        return;
+    const int32_t position = object->LayerPosition();
+    constexpr int64_t maxCoord = std::numeric_limits<int32_t>::max();
+    const TEntry entry{e.X, e.Y, int32_t(std::min(int64_t(e.X) + e.Width, maxCoord)),
+                       int32_t(std::min(int64_t(e.Y) + e.Height, maxCoord)), position, object};
+    for (int64_t cx = r.X0; cx <= r.X1; ++cx)
+        for (int64_t cy = r.Y0; cy <= r.Y1; ++cy) {
+            TEntryList& list = FCells[FindOrMake(Key(r.Level, cx, cy))].Objects;
+            const TEntry* d = list.Data();
+            const uint32_t n = list.Size();
+            // Mostly appended: new objects come last.
+            uint32_t at = n;
+            if (n > 0 && d[n - 1].Position > position)
+                at = uint32_t(std::lower_bound(d, d + n, position, Below<TEntry>) - d);
+            list.Insert(at, entry);
+        }
+    if (FLevelObjects[r.Level]++ == 0)
+        FLevels |= 1u << r.Level;
+}
+
+void TLayerIndex::Leave(TMapObject* object) noexcept
+{
+    TLayerIndexEntry& e = object->FIndexEntry;
+    if (!e.Entered)
+        return;
+    e.Entered = false;
+    const TCellRange r = CellsOf(e);
+    if (r.Level < 0)
+        return;
+    const int32_t position = object->LayerPosition();
+    for (int64_t cx = r.X0; cx <= r.X1; ++cx)
+        for (int64_t cy = r.Y0; cy <= r.Y1; ++cy) {
+            const int32_t c = Lookup(Key(r.Level, cx, cy));
+            if (c < 0)
+                continue;
+            TEntryList& list = FCells[c].Objects;
+            const TEntry* d = list.Data();
+            const TEntry* end = d + list.Size();
+            const TEntry* at = end;
+            if (!FRenumbered)
+                at = std::lower_bound(d, end, position, Below<TEntry>);
+            if (at == end || at->Object != object)
+                at = std::find_if(d, end, [object](const TEntry& t) { return t.Object == object; });
+            if (at != end)
+                list.Erase(uint32_t(at - d));
+            if (list.Empty())
+                EraseCell(c);
+        }
+    if (--FLevelObjects[r.Level] == 0)
+        FLevels &= ~(1u << r.Level);
+}
+
+void TLayerIndex::Touch(TMapObject* object) noexcept
+{
+    TLayerIndexEntry& e = object->FIndexEntry;
+    if (e.PendingSlot >= 0)
+        return;
+    try {
+        FPending.push_back(object);
+    } catch (const std::bad_alloc&) {
+        FLost = true;
+        return;
+    }
+    e.PendingSlot = static_cast<int32_t>(FPending.size() - 1);
+}
+
+void TLayerIndex::Remove(TMapObject* object) noexcept
+{
+    TLayerIndexEntry& e = object->FIndexEntry;
+    if (e.PendingSlot >= 0) {
+        FPending[e.PendingSlot] = nullptr;
+        e.PendingSlot = -1;
+    }
+    Leave(object);
+}
+
+void TLayerIndex::TakePositions()
+{
+    for (TCell& cell : FCells) {
+        TEntry* d = cell.Objects.Data();
+        for (uint32_t i = 0; i < cell.Objects.Size(); ++i)
+            d[i].Position = d[i].Object->LayerPosition();
+    }
+    FRenumbered = false;
+}
+
+void TLayerIndex::Flush()
+{
+    // Renumbering keeps the order, so the lists stay sorted.
+    if (FRenumbered)
+        TakePositions();
+    for (TMapObject* object : FPending) {
+        if (!object)
+            continue;
+        TLayerIndexEntry& e = object->FIndexEntry;
+        e.PendingSlot = -1;
+        if (e.Entered && e.X == object->X && e.Y == object->Y && e.Width == object->Width &&
+            e.Height == object->Height)
+            continue;
+        Leave(object);
+        Enter(object);
+    }
+    FPending.clear();
+}
+
+// ---- Query ------------------------------------------------------------------------
+
+int TLayerIndex::Find(int32_t x, int32_t y)
+{
+    Flush();
+    // In the cell under the point of every grid that holds objects, the
+    // entries not yet tried are [Begin, End); End - 1, when there is one, is
+    // the highest of them whose bounds hold the point.
+    struct TCursor {
+        const TEntry* Begin;
+        const TEntry* End;
+    };
+    TCursor cursors[LevelCount];
+    int n = 0;
+    const auto seek = [x, y](TCursor& c) {
+        while (c.End != c.Begin) {
+            const TEntry& e = c.End[-1];
+            if (x >= e.X0 && x <= e.X1 && y >= e.Y0 && y <= e.Y1)
+                return;
+            --c.End;
+        }
+    };
+    for (uint32_t levels = FLevels; levels != 0; levels &= levels - 1) {
+        const int level = std::countr_zero(levels);
+        const int shift = ShiftOf(level);
+        const int32_t cell = Lookup(Key(level, int64_t(x) >> shift, int64_t(y) >> shift));
+        if (cell >= 0) {
+            const TEntryList& list = FCells[cell].Objects;
+            TCursor c{list.Data(), list.Data() + list.Size()};
+            seek(c);
+            if (c.End != c.Begin)
+                cursors[n++] = c;
+        }
+    }
+    // Merged from the top down; an object lies in one grid only, so none is
+    // tried twice.
+    for (;;) {
+        int best = -1;
+        int32_t bestPosition = -1;
+        for (int i = 0; i < n; ++i) {
+            if (cursors[i].End == cursors[i].Begin)
+                continue;
+            const int32_t p = cursors[i].End[-1].Position;
+            if (p > bestPosition) {
+                bestPosition = p;
+                best = i;
+            }
+        }
+        if (best < 0)
+            return -1;
+        TCursor& c = cursors[best];
+        if (c.End[-1].Object->HitTest(x, y))
+            return bestPosition;
+        --c.End;
+        seek(c);
+    }
+}

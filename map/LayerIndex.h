@@ -1,0 +1,160 @@
+#pragma once
+// The spatial index of a layer: for a point, the objects whose bounds may hold
+// it, in drawing order, so that the topmost object under the point is found by
+// hit-testing a few candidates from the top down instead of every object.
+//
+// Every kind of object is hit only inside its bounds (X..X+Width, Y..Y+Height,
+// inclusive), so the bounds are all the index keeps. They live in a hierarchy
+// of uniform grids whose cells are 8, 32, 128, ... 2^33 map units wide; an
+// object enters the finest grid whose cells are larger than its extent, and
+// so lies in at most 2 x 2 of its cells. The cells of all grids share one
+// hash table. A query looks at one cell of every grid that holds objects and
+// merges their lists, which are kept ordered by the objects' positions in the
+// layer, from the top down until the first hit.
+//
+// Objects whose bounds change are re-entered lazily: they are noted (Touch)
+// and re-entered at the next query.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class TMapObject;
+
+// What the index holds about one object, kept on the object.
+struct TLayerIndexEntry {
+    // The bounds the object was entered with (map units).
+    int32_t X = 0, Y = 0, Width = 0, Height = 0;
+    // The object lies in the cells these bounds give.
+    bool Entered = false;
+    // Place in the list of objects to re-enter; -1 none.
+    int32_t PendingSlot = -1;
+};
+
+class TLayerIndex {
+public:
+    // Enters the objects of a layer; their positions must be set.
+    explicit TLayerIndex(const std::vector<std::unique_ptr<TMapObject>>& objects);
+    TLayerIndex(const TLayerIndex&) = delete;
+    TLayerIndex& operator=(const TLayerIndex&) = delete;
+
+    // The object is new or its bounds may have changed: re-entered at the next query.
+    void Touch(TMapObject* object) noexcept;
+    // The object is about to leave the layer.
+    void Remove(TMapObject* object) noexcept;
+    // A change could not be noted for want of memory: the index no longer
+    // answers for the layer and must be built anew.
+    bool Lost() const { return FLost; }
+    // The layer's objects have been renumbered (an insertion or a deletion,
+    // which keep their order): the positions are taken anew at the next query.
+    void Renumbered() { FRenumbered = true; }
+    // The position of the topmost object whose HitTest holds the point, or -1.
+    // May throw std::bad_alloc; the index is then to be dropped.
+    int Find(int32_t x, int32_t y);
+
+private:
+    // Grid l has cells of 2^(MinShift + 2 l) map units: 8, 32, 128, ... 2^33.
+    static constexpr int MinShift = 3;
+    static constexpr int LevelCount = 16;
+
+    // An object in a cell, with its bounds, so that a query tries only the
+    // objects whose bounds hold the point without reading the others.
+    struct TEntry {
+        int32_t X0, Y0, X1, Y1;  // inclusive
+        int32_t Position;        // in the layer
+        TMapObject* Object;
+    };
+    // The entries of a cell in ascending layer position. Most cells hold one
+    // or two, which the cell keeps in itself: a query then reads one place in
+    // memory per cell instead of two.
+    class TEntryList {
+    public:
+        static constexpr uint32_t Inline = 2;
+        TEntryList() = default;
+        ~TEntryList() { Free(); }
+        TEntryList(const TEntryList&) = delete;
+        TEntryList& operator=(const TEntryList&) = delete;
+        TEntryList(TEntryList&& other) noexcept { Swap(other); }
+        TEntryList& operator=(TEntryList&&) = delete;
+        uint32_t Size() const { return FSize; }
+        bool Empty() const { return FSize == 0; }
+        const TEntry* Data() const { return FCapacity > Inline ? FStore.Heap : FStore.Local; }
+        TEntry* Data() { return FCapacity > Inline ? FStore.Heap : FStore.Local; }
+        void Insert(uint32_t at, const TEntry& entry);
+        void Erase(uint32_t at);
+        // Exchanges the contents; the entries are plain values, so are the stores.
+        void Swap(TEntryList& other) noexcept
+        {
+            std::swap(FSize, other.FSize);
+            std::swap(FCapacity, other.FCapacity);
+            std::swap(FStore, other.FStore);
+        }
+        // Back to no entries and no memory of its own.
+        void Free()
+        {
+            if (FCapacity > Inline)
+                delete[] FStore.Heap;
+            FSize = 0;
+            FCapacity = Inline;
+        }
+
+    private:
+        uint32_t FSize = 0;
+        uint32_t FCapacity = Inline;
+        union TStore {
+            TEntry Local[Inline];
+            TEntry* Heap;
+        } FStore{};
+    };
+    // A cell of some grid; one without entries is free, and its key is then
+    // the index of the next free cell (-1 none).
+    struct TCell {
+        uint64_t Key = 0;
+        TEntryList Objects;
+    };
+    // A slot of the table from keys to cells.
+    struct TSlot {
+        uint32_t Tag = 0;  // of the key: other cells in the probe are passed without being read
+        int32_t Cell = 0;  // cell index + 1; 0 is a free slot
+    };
+    // The cells of a grid that a box covers; Level -1 for empty bounds.
+    struct TCellRange {
+        int Level = -1;
+        int64_t X0 = 0, X1 = 0, Y0 = 0, Y1 = 0;
+    };
+    static TCellRange CellsOf(const TLayerIndexEntry& box);
+    static int ShiftOf(int level) { return MinShift + 2 * level; }
+    static uint64_t Key(int level, int64_t cx, int64_t cy);
+    size_t Home(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> FShift); }
+    static uint32_t TagOf(uint64_t key) { return uint32_t(key ^ (key >> 32)); }
+    // The index of the key's cell; -1 when there is none.
+    int32_t Lookup(uint64_t key) const;
+    // The index of the key's cell, made (without entries) when absent.
+    int32_t FindOrMake(uint64_t key);
+    void EraseCell(int32_t cell) noexcept;
+    void Grow();
+
+    void Enter(TMapObject* object);
+    void Leave(TMapObject* object) noexcept;
+    void Flush();
+    void TakePositions();
+
+    // The cells of all grids, found by key through a table of small slots
+    // (which stays in the processor's caches where the cells would not): open
+    // addressing, linear probing, at most half full, deletion by shifting back.
+    std::vector<TSlot> FSlots;
+    int FShift = 64;
+    size_t FUsed = 0;
+    std::vector<TCell> FCells;
+    int32_t FFreeCell = -1;
+    // Objects per grid; bit l of FLevels is set while grid l holds any.
+    std::array<int32_t, LevelCount> FLevelObjects{};
+    uint32_t FLevels = 0;
+    // Objects to re-enter at the next query; null where one has left since.
+    std::vector<TMapObject*> FPending;
+    // The positions of the entries are out of date.
+    bool FRenumbered = false;
+    bool FLost = false;
+};
