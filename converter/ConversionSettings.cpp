@@ -84,32 +84,6 @@ std::string ColorText(uint32_t color)
     return text;
 }
 
-// The whole file into the buffer; false when it cannot be opened or read.
-// A file of 4 GiB or more is read as empty (see LoadTable).
-bool ReadFileBytes(const QString& fileName, TFileBuffer& bytes, bool& tooLarge)
-{
-    tooLarge = false;
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 size = f.size();
-    if (size < 0)
-        return false;
-    if (size > qint64(0xFFFFFFFFll)) {
-        tooLarge = true;
-        return true;
-    }
-    uint8_t* data = bytes.Resize(static_cast<uint64_t>(size));
-    qint64 done = 0;
-    while (done < size) {
-        const qint64 n = f.read(reinterpret_cast<char*>(data) + done, size - done);
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 }  // namespace
 
 TConversionSettings::TConversionSettings() : TableFileName("default.ovtb")
@@ -205,12 +179,10 @@ TTableLoad TConversionSettings::LoadTable(const QString& fileName)
 {
     TFileBuffer file;
     bool tooLarge = false;
-    if (!ReadFileBytes(fileName, file, tooLarge))
-        return TTableLoad::Missing;
-    // No table the system writes comes near 4 GiB (its writes stop there);
-    // such a file is not read at all.
-    if (tooLarge)
-        return TTableLoad::Damaged;
+    if (!LoadBytesFromFile(fileName, file, &tooLarge))
+        // No table the system writes comes near 4 GiB (its writes stop
+        // there); such a file is not read at all.
+        return tooLarge ? TTableLoad::Damaged : TTableLoad::Missing;
     return ReadTable(file);
 }
 

@@ -75,25 +75,6 @@ const char* LoadMessage(int code)
     }
 }
 
-bool ReadWholeFile(const QString& fileName, TFileBuffer& bytes)
-{
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 size = f.size();
-    // Offsets of the format are 32-bit; a larger file is not a map.
-    if (size < 0 || size > qint64(0xFFFFFFFFll))
-        return false;
-    uint8_t* data = bytes.Resize(static_cast<uint64_t>(size));
-    qint64 done = 0;
-    while (done < size) {
-        const qint64 n = f.read(reinterpret_cast<char*>(data) + done, size - done);
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -158,6 +139,33 @@ private:
 };
 
 }  // namespace
+
+bool LoadBytesFromFile(const QString& fileName, TFileBuffer& bytes, bool* tooLarge)
+{
+    if (tooLarge)
+        *tooLarge = false;
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = f.size();
+    if (size < 0)
+        return false;
+    // Offsets of the formats are 32-bit: a larger file is none of them.
+    if (size > qint64(0xFFFFFFFFll)) {
+        if (tooLarge)
+            *tooLarge = true;
+        return false;
+    }
+    uint8_t* data = bytes.Resize(static_cast<uint64_t>(size));
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = f.read(reinterpret_cast<char*>(data) + done, size - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
 
 bool SaveBytesToFile(const QString& fileName, const std::vector<uint8_t>& bytes)
 {
@@ -283,7 +291,7 @@ int TMapDocument::ReadMap(TFileBuffer& file)
 int TMapDocument::LoadFromFile(const QString& fileName)
 {
     TFileBuffer file;
-    const int code = ReadWholeFile(fileName, file) ? ReadMap(file) : MapFileCannotOpen;
+    const int code = LoadBytesFromFile(fileName, file) ? ReadMap(file) : MapFileCannotOpen;
     if (const char* message = LoadMessage(code))
         ShowMapMessage(Cp1251(message));
     return code;
@@ -320,7 +328,7 @@ int ReadElementLibrary(TMapDocument& document, TFileBuffer& file)
 int LoadElementLibrary(TMapDocument& document, const QString& fileName)
 {
     TFileBuffer file;
-    if (!ReadWholeFile(fileName, file))
+    if (!LoadBytesFromFile(fileName, file))
         return ElementLibraryCannotOpen;
     return ReadElementLibrary(document, file);
 }

@@ -125,6 +125,10 @@ int ReadElementLibrary(TMapDocument& document, TFileBuffer& file);
 // Writes the document's marks and element library as an element library file;
 // false when a chunk cannot be written.
 bool WriteElementLibrary(const TMapDocument& document, TFileBuffer& file);
+// Reads a whole file into the buffer; false when it cannot be read, and also
+// for a file of 4 GiB or more, which no format of the system can hold
+// (tooLarge then says so).
+bool LoadBytesFromFile(const QString& fileName, TFileBuffer& bytes, bool* tooLarge = nullptr);
 // Writes bytes to a file whole or not at all; false when that fails.
 bool SaveBytesToFile(const QString& fileName, const uint8_t* data, uint64_t size);
 bool SaveBytesToFile(const QString& fileName, const std::vector<uint8_t>& bytes);
