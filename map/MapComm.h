@@ -300,6 +300,8 @@ public:
     // u32 n, n node chunks, the states chunk, the values chunk.
     uint32_t WriteToFile(TFileBuffer& file, uint32_t offset) const;
     uint32_t ReadFromFile(TFileBuffer& file, uint32_t offset);
+    // Mobile network-line record for the block, or 0 (map/MobileRecords.h).
+    uint32_t WriteMobile(TFileBuffer& file, uint32_t offset, int32_t originX, int32_t originY, int32_t width, int32_t height, std::vector<int>* markNumbers, std::vector<std::string>* warnings = nullptr) const;
 
 private:
     friend class TMapComms;
@@ -370,6 +372,8 @@ public:
     // the line definitions, then one line chunk per line, no count.
     uint32_t WriteToFile(TFileBuffer& file, uint32_t offset) const;
     uint32_t ReadFromFile(TFileBuffer& file, uint32_t offset);
+    // Mobile level record for the block (map/MobileRecords.h).
+    uint32_t WriteMobile(TFileBuffer& file, uint32_t offset, int32_t originX, int32_t originY, int32_t width, int32_t height, std::vector<int>* markNumbers, std::vector<std::string>* warnings = nullptr) const;
 
 private:
     friend class TMapCommLevels;

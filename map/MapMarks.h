@@ -89,6 +89,8 @@ public:
     // Chunk 0x00120001: u32 count, the 48-byte primitives, the values chunk.
     uint32_t WriteToFile(TFileBuffer& file, uint32_t offset) const;
     uint32_t ReadFromFile(TFileBuffer& file, uint32_t offset);
+    // Mobile mark record (map/MobileRecords.h); 19 x Count() + 4 bytes, or 0.
+    uint32_t WriteMobile(TFileBuffer& file, uint32_t offset, std::vector<std::string>* warnings = nullptr) const;
 
 private:
     void CombineExtents(int sign, int& width, int& height) const;
