@@ -98,6 +98,7 @@ public:
     // chunks of the parameters, the library layer, the marks, the element
     // library, the pages and the script data. Written whole or not at all.
     int SaveToFile(const QString& fileName) const;
+    struct TMobileExportResult ExportMobile(const QString& folder, const struct TMobileExportSettings& settings) const;  // map/MobileExport.h
     // Shows its failures through the map message sink; a damaged file keeps
     // what could be read and is reported as damaged.
     int LoadFromFile(const QString& fileName);
