@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <unordered_set>
 
 namespace {
 
@@ -219,6 +220,12 @@ private:
 
     std::vector<int> FLibraryNumbers, FMarkNumbers;
     std::vector<std::string> FBlockNames, FBlockFiles, FCaptions, FSquares;
+    // The captions as the blocks report them, each text once (the first block
+    // that reports it is kept), sorted into FCaptions and FSquares once at the
+    // end: the same lists as inserting each in order, without a search and an
+    // insert per caption.
+    std::unordered_set<std::string> FCaptionSeen;
+    std::vector<std::pair<std::string, std::string>> FCaptionReports;
 
     struct TLayerWork {
         int Index;
@@ -416,7 +423,8 @@ void TMobileExport::WriteBlock(int64_t row, int64_t column)
                 const int64_t ax = int64_t(o.X) + o.CaptionDX, ay = int64_t(o.Y) + o.CaptionDY;
                 if (!caption.empty() && ox < ax && ax < int64_t(ox) + side && oy < ay &&
                     ay < int64_t(oy) + side)
-                    AddSortedCaption(FCaptions, FSquares, caption, rc);
+                    if (FCaptionSeen.insert(AnsiUpperCase(caption)).second)
+                        FCaptionReports.emplace_back(caption, rc);
             });
             end += w.Finish();
             ++layers;
@@ -567,6 +575,16 @@ void TMobileExport::WriteHead()
 
 void TMobileExport::WriteFind()
 {
+    // Ascending unsigned byte order, as the caption list keeps it.
+    std::stable_sort(FCaptionReports.begin(), FCaptionReports.end(),
+                     [](const auto& a, const auto& b) { return CompareBytes(a.first, b.first) < 0; });
+    FCaptions.clear();
+    FSquares.clear();
+    for (auto& [caption, square] : FCaptionReports) {
+        FCaptions.push_back(std::move(caption));
+        FSquares.push_back(std::move(square));
+    }
+    FCaptionReports.clear();
     std::vector<int> codes;
     for (int code = 192; code <= 223; ++code)
         codes.push_back(code);
