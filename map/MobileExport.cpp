@@ -400,31 +400,17 @@ void TMobileExport::WriteBlock(int64_t row, int64_t column)
             TMobileWriter w(file, uint32_t(end), MobileRecord::Layer, 0x01);
             work.Candidates.ForEach(row, column, [&](size_t i) {
                 const TMapObject& o = *work.Objects[i];
-                // A record that does not fit takes no number.
-                int* entry = o.Kind == ObjectReference && o.LibraryIndex >= 0 &&
-                                     o.LibraryIndex < int64_t(FLibraryNumbers.size())
-                                 ? &FLibraryNumbers[size_t(o.LibraryIndex)]
-                                 : nullptr;
-                const int saved = entry ? *entry : 0;
-                const uint32_t size =
-                    o.WriteMobile(file, w.Next(), ox, oy, side, side, &FLibraryNumbers, &FResult.Warnings);
+                // A record that does not fit the block is left out and takes no number.
+                const uint32_t size = WriteMobileObject(o, file, w.Next(), ox, oy, side, side, &FLibraryNumbers,
+                                                        uint64_t(std::max<int64_t>(room(w), 0)), &FResult.Warnings);
                 if (size == 0)
                     return;
-                if (int64_t(size) > room(w)) {
-                    if (entry)
-                        *entry = saved;
-                    Warn(Cp1251(u8"Объект ") + Num(o.LayerPosition()) + blockTooLong);
-                    return;
-                }
                 w.AddChild(size);
                 if (!search)
                     return;
-                const std::string caption = AnsiUpperCase(o.Values.GetValue(ObjectCaptionID));
-                const int64_t ax = int64_t(o.X) + o.CaptionDX, ay = int64_t(o.Y) + o.CaptionDY;
-                if (!caption.empty() && ox < ax && ax < int64_t(ox) + side && oy < ay &&
-                    ay < int64_t(oy) + side)
-                    if (FCaptionSeen.insert(AnsiUpperCase(caption)).second)
-                        FCaptionReports.emplace_back(caption, rc);
+                const std::string caption = MobileFindCaption(o, ox, oy, side, side);
+                if (!caption.empty() && FCaptionSeen.insert(caption).second)
+                    FCaptionReports.emplace_back(caption, rc);
             });
             end += w.Finish();
             ++layers;
@@ -440,28 +426,16 @@ void TMobileExport::WriteBlock(int64_t row, int64_t column)
             TMobileWriter w(file, uint32_t(end), MobileRecord::Level, 0x01);
             work.Candidates.ForEach(row, column, [&](size_t i) {
                 const TMapComm& line = *work.Lines[i];
-                int* entry = line.MarkIndex >= 0 && line.MarkIndex < int64_t(FMarkNumbers.size())
-                                 ? &FMarkNumbers[size_t(line.MarkIndex)]
-                                 : nullptr;
-                const int saved = entry ? *entry : 0;
-                const uint32_t size =
-                    line.WriteMobile(file, w.Next(), ox, oy, side, side, &FMarkNumbers, &FResult.Warnings);
-                if (size == 0)
-                    return;
-                if (int64_t(size) > room(w)) {
-                    if (entry)
-                        *entry = saved;
-                    Warn(Cp1251(u8"Линия ") + Num(line.Index()) + blockTooLong);
-                    return;
-                }
-                w.AddChild(size);
+                const uint32_t size = WriteMobileLine(line, file, w.Next(), ox, oy, side, side, &FMarkNumbers,
+                                                      uint64_t(std::max<int64_t>(room(w), 0)), &FResult.Warnings);
+                if (size != 0)
+                    w.AddChild(size);
             });
             end += w.Finish();
             ++levels;
         }
         PutBe16(file, 27, uint16_t(levels));
         PutBe16(file, 5, uint16_t(end - 7));
-        // Bytes past the end are those of a record left out.
         Save(FFolder + "/squa/" + QString::fromStdString(FBlockFiles.back()), file.Data(), end);
     } catch (const std::exception&) {
         Error(Cp1251(u8"Блок ") + rc + Cp1251(u8" не записан"));

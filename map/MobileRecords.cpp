@@ -116,6 +116,15 @@ void MobileArcAngles(const TMarkPrimitive& p, int& start, int& sweep)
     sweep = end >= start ? end - start : 360 - (start - end);
 }
 
+std::string MobileFindCaption(const TMapObject& o, int32_t originX, int32_t originY, int32_t width,
+                              int32_t height)
+{
+    const int64_t ax = int64_t(o.X) + o.CaptionDX, ay = int64_t(o.Y) + o.CaptionDY;
+    if (!(originX < ax && ax < int64_t(originX) + width && originY < ay && ay < int64_t(originY) + height))
+        return std::string();
+    return AnsiUpperCase(o.Values.GetValue(ObjectCaptionID));
+}
+
 void AddSortedCaption(std::vector<std::string>& captions, std::vector<std::string>& squares,
                       const std::string& caption, const std::string& squareText)
 {
@@ -148,6 +157,20 @@ void Warn(std::vector<std::string>* warnings, const std::string& text)
 }
 
 std::string Num(int64_t v) { return std::to_string(v); }
+
+// Whether a record of `length` bytes after its head fits its 16-bit length and
+// the room it is given (head included); its whole size when it does, a warning
+// when it does not.
+bool FitRecord(uint64_t length, uint64_t room, const std::string& leftOut,
+               std::vector<std::string>* warnings, uint32_t& size)
+{
+    if (length > MobileMaxLength || length + 4 > room) {
+        Warn(warnings, leftOut);
+        return false;
+    }
+    size = static_cast<uint32_t>(length + 4);
+    return true;
+}
 
 // Whether the box touches the block; always with MobileNoBlock.
 bool TouchesBlock(int32_t x, int32_t y, int32_t w, int32_t h, int32_t originX, int32_t originY,
@@ -289,16 +312,13 @@ bool PlanObject(const TMapObject& o, int32_t originX, int32_t originY, int32_t w
             plan.Caption.Color = MobileColor(o.GetLabelColor());
         }
     }
-    const uint64_t length = 2 + plan.Caption.Size() + geometry;
-    if (length > MobileMaxLength || length + 4 > room) {
-        Warn(warnings, ObjectName(o) + Cp1251(u8" пропущен: запись длиннее 65535 байт"));
-        return false;
-    }
-    plan.Size = static_cast<uint32_t>(length + 4);
-    return true;
+    return FitRecord(2 + plan.Caption.Size() + geometry, room,
+                     ObjectName(o) + Cp1251(u8" пропущен: запись длиннее 65535 байт"), warnings, plan.Size);
 }
 
-uint32_t WriteObject(const TMapObject& o, TFileBuffer& file, uint32_t offset, int32_t originX,
+}  // namespace
+
+uint32_t WriteMobileObject(const TMapObject& o, TFileBuffer& file, uint32_t offset, int32_t originX,
                      int32_t originY, int32_t width, int32_t height, std::vector<int>* numbers,
                      uint64_t room, std::vector<std::string>* warnings)
 {
@@ -342,6 +362,8 @@ uint32_t WriteObject(const TMapObject& o, TFileBuffer& file, uint32_t offset, in
 }
 
 // ---- Network lines ------------------------------------------------------------------------
+
+namespace {
 
 std::string LineName(const TMapComm& line)
 {
@@ -406,16 +428,13 @@ bool PlanLine(const TMapComm& line, int32_t originX, int32_t originY, int32_t wi
             plan.Caption.Color = MobileColor(static_cast<TColorRef>(line.Label().Color));
         }
     }
-    const uint64_t length = 2 + plan.Caption.Size() + geometry;
-    if (length > MobileMaxLength || length + 4 > room) {
-        Warn(warnings, LineName(line) + Cp1251(u8" пропущена: запись длиннее 65535 байт"));
-        return false;
-    }
-    plan.Size = static_cast<uint32_t>(length + 4);
-    return true;
+    return FitRecord(2 + plan.Caption.Size() + geometry, room,
+                     LineName(line) + Cp1251(u8" пропущена: запись длиннее 65535 байт"), warnings, plan.Size);
 }
 
-uint32_t WriteLine(const TMapComm& line, TFileBuffer& file, uint32_t offset, int32_t originX,
+}  // namespace
+
+uint32_t WriteMobileLine(const TMapComm& line, TFileBuffer& file, uint32_t offset, int32_t originX,
                    int32_t originY, int32_t width, int32_t height, std::vector<int>* numbers,
                    uint64_t room, std::vector<std::string>* warnings)
 {
@@ -443,7 +462,6 @@ uint32_t WriteLine(const TMapComm& line, TFileBuffer& file, uint32_t offset, int
     });
 }
 
-}  // namespace
 
 bool MobileLinePlacement(const TMapComm& line, int32_t originX, int32_t originY, size_t textLength,
                          TMobilePlacement& out)
@@ -556,7 +574,7 @@ uint32_t TMapObject::WriteMobile(TFileBuffer& file, uint32_t offset, int32_t ori
                                  int32_t width, int32_t height, std::vector<int>* libraryNumbers,
                                  std::vector<std::string>* warnings) const
 {
-    return WriteObject(*this, file, offset, originX, originY, width, height, libraryNumbers,
+    return WriteMobileObject(*this, file, offset, originX, originY, width, height, libraryNumbers,
                        MobileMaxLength + 4, warnings);
 }
 
@@ -570,17 +588,15 @@ uint32_t TMapObjects::WriteMobile(TFileBuffer& file, uint32_t offset, int32_t or
         TMobileWriter w(file, offset, MobileRecord::Layer, 0x01);
         for (const auto& object : FObjects) {
             const TMapObject& o = *object;
-            const uint32_t size = WriteObject(o, file, w.Next(), originX, originY, width, height,
+            const uint32_t size = WriteMobileObject(o, file, w.Next(), originX, originY, width, height,
                                               libraryNumbers, MobileMaxLength - w.Length(), warnings);
             if (size == 0)
                 continue;
             w.AddChild(size);
             if (!captions || !squares)
                 continue;
-            const std::string caption = AnsiUpperCase(o.Values.GetValue(ObjectCaptionID));
-            const int64_t ax = int64_t(o.X) + o.CaptionDX, ay = int64_t(o.Y) + o.CaptionDY;
-            if (!caption.empty() && originX < ax && ax < int64_t(originX) + width && originY < ay &&
-                ay < int64_t(originY) + height)
+            const std::string caption = MobileFindCaption(o, originX, originY, width, height);
+            if (!caption.empty())
                 AddSortedCaption(*captions, *squares, caption, squareText);
         }
         return w.Finish();
@@ -591,7 +607,7 @@ uint32_t TMapComm::WriteMobile(TFileBuffer& file, uint32_t offset, int32_t origi
                                int32_t width, int32_t height, std::vector<int>* markNumbers,
                                std::vector<std::string>* warnings) const
 {
-    return WriteLine(*this, file, offset, originX, originY, width, height, markNumbers,
+    return WriteMobileLine(*this, file, offset, originX, originY, width, height, markNumbers,
                      MobileMaxLength + 4, warnings);
 }
 
@@ -602,7 +618,7 @@ uint32_t TMapComms::WriteMobile(TFileBuffer& file, uint32_t offset, int32_t orig
     return GuardWrite([&]() -> uint32_t {
         TMobileWriter w(file, offset, MobileRecord::Level, 0x01);
         for (const auto& line : FLines) {
-            const uint32_t size = WriteLine(*line, file, w.Next(), originX, originY, width, height,
+            const uint32_t size = WriteMobileLine(*line, file, w.Next(), originX, originY, width, height,
                                             markNumbers, MobileMaxLength - w.Length(), warnings);
             w.AddChild(size);
         }

@@ -21,6 +21,7 @@
 #include <vector>
 
 class TMapComm;
+class TMapObject;
 struct TMarkPrimitive;
 
 namespace MobileRecord {
@@ -115,6 +116,21 @@ struct TMobilePlacement {
 };
 bool MobileLinePlacement(const TMapComm& line, int32_t originX, int32_t originY, size_t textLength,
                          TMobilePlacement& out);
+
+// The record of an object or a line for a block, as their WriteMobile, but in
+// at most `room` bytes (head included): a record that needs more is left out
+// with a warning and takes no symbol number.
+uint32_t WriteMobileObject(const TMapObject& o, TFileBuffer& file, uint32_t offset, int32_t originX,
+                           int32_t originY, int32_t width, int32_t height, std::vector<int>* numbers,
+                           uint64_t room, std::vector<std::string>* warnings);
+uint32_t WriteMobileLine(const TMapComm& line, TFileBuffer& file, uint32_t offset, int32_t originX,
+                         int32_t originY, int32_t width, int32_t height, std::vector<int>* numbers,
+                         uint64_t room, std::vector<std::string>* warnings);
+
+// The caption an object reports to the find list of a block: its caption in
+// upper case when its anchor lies strictly inside the block, else empty.
+std::string MobileFindCaption(const TMapObject& o, int32_t originX, int32_t originY, int32_t width,
+                              int32_t height);
 
 // Inserts a caption with the name of its block into the two parallel lists,
 // which stay in ascending unsigned byte order with one entry per caption text
