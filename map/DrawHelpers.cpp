@@ -52,3 +52,7 @@ void MeasureText(int& width, int& height, int fontHeight, const std::string& tex
         total += metrics.horizontalAdvance(unicode.mid(pos, kMeasurePiece));
     width = ClampToInt32(total);
 }
+
+void DrawRotatedText(TDeviceContext&, int64_t, int64_t, int, TColorRef, TColorRef, int, const std::string&) {}
+
+void DrawMarkAlongLine(TDeviceContext&, const TPoint*, int, const TMapMark&, float, int, int, int) {}

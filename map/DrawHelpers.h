@@ -2,7 +2,11 @@
 // Free functions that the drawing of map objects and of network lines share.
 // They hold no state between calls.
 
+#include "platform/DeviceContext.h"
+
 #include <string>
+
+class TMapMark;
 
 // x rounded to the nearest integer, halves away from zero: the integer part i
 // and the fraction f of x (both with the sign of x) give i + 1 for f >= 0.5,
@@ -17,3 +21,22 @@ int RoundHalfAway(double x);
 // font: width and height are 0. Without a QGuiApplication nothing can be
 // measured and both are 0 too.
 void MeasureText(int& width, int& height, int fontHeight, const std::string& text);
+
+// Writes the text (code page 1251) in the caption font of the height (pixels)
+// turned by the escapement (tenths of a degree counter-clockwise) with (x, y)
+// the top-left corner of the unrotated text, in the text colour over the
+// background colour; the context's colours and font are restored afterwards,
+// its background mode is left as the caller set it. Below 5 pixels nothing is
+// drawn.
+void DrawRotatedText(TDeviceContext& dc, int64_t x, int64_t y, int escapement, TColorRef textColor,
+                     TColorRef backColor, int height, const std::string& text);
+
+// Lays copies of the mark end to end along the polyline (device pixels), each
+// turned onto its segment and centred across it, a copy cut off by a segment's
+// end continued on the next segment. `zoom` is in percent, `mode` goes to
+// TMapMark::DrawEx. Leaves the identity transform and the last segment's clip
+// region; callers then clip to the whole view. With a view size (pixels) only
+// the copies that can show in the view (0, 0)-(viewWidth, viewHeight) are
+// drawn, so a long line costs what is visible; the copies drawn are the same.
+void DrawMarkAlongLine(TDeviceContext& dc, const TPoint* points, int count, const TMapMark& mark,
+                       float zoom, int mode, int viewWidth = 0, int viewHeight = 0);

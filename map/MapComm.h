@@ -134,6 +134,18 @@ public:
     uint32_t WriteToFile(TFileBuffer& file, uint32_t offset) const;
     uint32_t ReadFromFile(TFileBuffer& file, uint32_t offset);
 
+    // Steps of the energization trace (map/EnergizationTrace.cpp). TraceFrom:
+    // the trace of one source, started at this node when it is a source.
+    void TraceFrom();
+    // Spreads energy from `current` over its links and its line; the queue
+    // holds the nodes this source has reached so far, and `start` plays no
+    // part in the result.
+    static void Propagate(TMapCommNode& start, std::vector<TMapCommNode*>& queue,
+                          TMapCommNode& current);
+    // Gives the node the feeder's colours (none: keeps its own) and recolours
+    // its coupled map object; nothing for a source.
+    static void ApplyColor(const TMapCommNode* feeder, TMapCommNode& node);
+
 private:
     friend class TMapComm;
     friend class TNodeIndex;
@@ -274,6 +286,14 @@ public:
     // Whether the point (map units) lies on the line.
     bool HitTest(int32_t x, int32_t y) const;
 
+    // Paints the line for a view whose top-left map point is the origin, of
+    // the size in pixels, at the zoom in percent (map/MapCommDraw.cpp).
+    void Draw(TDeviceContext& dc, int64_t originX, int64_t originY, int viewWidth, int viewHeight,
+              float zoom) const;
+    // Clears the energization flags of every node and takes back the colours
+    // of their objects.
+    void ClearEnergized();
+
     int StoreState() { return Status->Store(false); }
     void ApplyState(int index) { Status->Apply(index); }
 
@@ -367,6 +387,11 @@ public:
 
     // The first line in index order under the point; none on a hidden level.
     TMapComm* CommAt(int32_t x, int32_t y) const;
+
+    // Every line in index order; nothing for a hidden level.
+    void Draw(TDeviceContext& dc, int64_t originX, int64_t originY, int viewWidth, int viewHeight,
+              int zoom) const;
+    void ClearEnergized();
 
     // Chunk 0x00090001: u32 visible, the level definitions, the level values,
     // the line definitions, then one line chunk per line, no count.
@@ -502,6 +527,17 @@ public:
     void ShiftLayerRefs(int32_t layer, int32_t replacement, int32_t low, int32_t high, int32_t delta);
     void ShiftObjectRefs(int32_t layer, int32_t object, int32_t replacement, int32_t low,
                          int32_t high, int32_t delta);
+
+    // Every visible level in index order, after the page's layers.
+    void Draw(TDeviceContext& dc, int64_t originX, int64_t originY, int viewWidth, int viewHeight,
+              int zoom) const;
+    // The energization trace: clears every node, then traces from every source
+    // in level, line and node order. It does not repaint.
+    void Trace();
+    // Checking aid: the trace tests membership of a source's queue by walking
+    // it, as the plain definition reads, instead of by visit stamps. The
+    // results are the same; only the cost differs.
+    bool PlainTrace = false;
 
     // On every level: RemoveLinksToNode, ShiftLinkNodes.
     void RemoveLinksToNode(int32_t level, int32_t line, int32_t node);

@@ -117,6 +117,14 @@ public:
     // Whether the point (map units) lies on the object.
     bool HitTest(int x, int y) const;
 
+    // Paints the object and its caption for a view whose top-left map point is
+    // the origin, of the size in pixels, at the zoom in percent; 0 when the
+    // object lies outside the view, is under 2 pixels both ways or is a
+    // polygon of fewer than 2 points, else 1 (map/MapObjectDraw.cpp). A
+    // reference lends its colour to the library object while drawing it.
+    int Draw(TDeviceContext& dc, int64_t originX, int64_t originY, int viewWidth, int viewHeight,
+             float zoom);
+
     // Chunk 0x00040001 + kind.
     uint32_t WriteToFile(TFileBuffer& file, uint32_t offset) const;
     uint32_t ReadFromFile(TFileBuffer& file, uint32_t offset);

@@ -31,7 +31,7 @@ void TMapPage::Init()
     ScalePercent = 100;
     GridStep = 100;
     GridFlags = 0x102;
-    Picture = QImage();
+    Picture = TBMP();
     InitParams();
     Values.SetValue(PageNameID, "New page");
     InitHalfCircumference(true);
@@ -43,7 +43,7 @@ TMapPage::~TMapPage()
 {
     // The levels go first: the layers then leave without fixing node references.
     Levels.reset();
-    Picture = QImage();
+    Picture = TBMP();
     while (!FLayers.empty())
         DeleteLayer(0);
 }

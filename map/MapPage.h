@@ -20,6 +20,23 @@ class TMapWindow;
 // Fixed page definitions.
 enum : int32_t { PageKeyID = 0, PageNameID = 1, PageAdjustmentXID = 2, PageAdjustmentYID = 3 };
 
+// The background picture of a page (not stored in the map file). The library
+// fills the bitmap nowhere; an application may load it.
+struct TBMP {
+    int32_t X = 0, Y = 0;  // map point of the picture's top-left corner
+    int32_t Scale = 100;   // picture pixels per 100 map units
+    bool Visible = true;
+    QImage Bitmap;         // empty: nothing is drawn
+    // The picture's drawing surface.
+    QImage& GetHandle() { return Bitmap; }
+};
+
+// The compass rose: drawn in the bottom-right corner of every view while set.
+extern bool ShowCompassRose;
+// Its five polylines of 13, 4, 12, 5 and 8 points, pixels from the corner at
+// (view width - 52, view height - 52).
+extern const TPoint CompassRosePoints[42];
+
 // The selection frame, map units; drawn only when x1 differs from x2 and y1 from y2.
 struct TSelectionRect {
     int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
@@ -54,8 +71,8 @@ public:
     // Low byte non-zero: grid lines are labelled; bits 8-15: 1 geographic
     // labels, 0 distance labels.
     int32_t GridFlags = 0x102;
-    // Background picture; empty for none.
-    QImage Picture;
+    // Background picture, drawn under the layers.
+    TBMP Picture;
     std::unique_ptr<TParams> Params;
     TObjectParam Values;  // 0 PageKey, 1 PageName, 2 Adjustment X, 3 Adjustment Y
     TMapDocument* Document;  // not owned
@@ -87,6 +104,20 @@ public:
 
     // Has the window show the page; nothing without a window.
     void Paint();
+    // Draws the content for the view whose top-left map point is the origin
+    // into (0, 0, width, height) of the context at the page's zoom: background,
+    // picture, visible layers (rebuilding their Drawn lists), levels and the
+    // selection frame (map/PageRender.cpp).
+    void Render(TDeviceContext& dc, int64_t originX, int64_t originY, int width, int height);
+    // The whole view as the window shows it, into a context of ViewWidth x
+    // ViewHeight pixels: Render at the page's offset, the grid with its
+    // labels and the compass rose. Window bindings call it.
+    void PaintView(TDeviceContext& dc);
+    // Grid labels: a distance (kilometres and metres), a latitude, a longitude
+    // on the parallel through y.
+    std::string FormatDistance(int32_t v) const;
+    std::string FormatLatitude(int32_t y) const;
+    std::string FormatLongitude(int32_t x, int32_t y) const;
 
     // Chunk 0x00060002 (0x00060001 without the geographic offsets is read too):
     // i32 EarthRadius, i32 UnitScale, f32 LatitudeOffset, f32 LongitudeOffset,

@@ -10,8 +10,10 @@
 // painting implementation clips them to the view before they reach QPainter.
 
 #include <cstdint>
+#include <string>
 
 #include <QColor>
+#include <QImage>
 
 // A colour 0x00BBGGRR, as stored in every map record.
 using TColorRef = uint32_t;
@@ -34,12 +36,37 @@ struct TPenSpec {
     friend bool operator==(const TPenSpec&, const TPenSpec&) = default;
 };
 
-enum class TBrushStyle { Solid, None };
+// Pattern: Pattern tiled over the plane from the brush origin, in its own
+// colours (Color is not used).
+enum class TBrushStyle { Solid, None, Pattern };
 
 struct TBrushSpec {
     TBrushStyle Style = TBrushStyle::Solid;
     TColorRef Color = 0xFFFFFF;
+    QImage Pattern = QImage();
     friend bool operator==(const TBrushSpec&, const TBrushSpec&) = default;
+};
+
+// Opaque: the gaps of dashed and dotted pens and the cell behind text are
+// filled with the background colour; Transparent: they are left as they were.
+enum class TBkMode { Transparent, Opaque };
+
+// Height 0 is the context's own small default font (grid labels); any other
+// height is the caption font (platform/CaptionFont.h) of that cell height in
+// pixels. The escapement turns the text counter-clockwise, tenths of a degree.
+struct TFontSpec {
+    int Height = 0;
+    int Escapement = 0;
+    friend bool operator==(const TFontSpec&, const TFontSpec&) = default;
+};
+
+// The world transform of GDI's advanced graphics mode: a world point (x, y) is
+// drawn at (x * M11 + y * M21 + Dx, x * M12 + y * M22 + Dy). Pen widths, fills
+// and text turn with it; clipping stays in device space.
+struct TXForm {
+    float M11 = 1, M12 = 0, M21 = 0, M22 = 1, Dx = 0, Dy = 0;
+    bool IsIdentity() const { return *this == TXForm(); }
+    friend bool operator==(const TXForm&, const TXForm&) = default;
 };
 
 class TDeviceContext {
@@ -66,4 +93,47 @@ public:
     // ray towards (xStart, yStart) to its ray towards (xEnd, yEnd); outline only.
     virtual void Arc(int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t xStart,
                      int64_t yStart, int64_t xEnd, int64_t yEnd) = 0;
+    // Fills the rectangle with the brush (no outline), right and bottom excluded.
+    virtual void FillRect(int64_t left, int64_t top, int64_t right, int64_t bottom,
+                          const TBrushSpec& brush) = 0;
+
+    // Where a pattern brush's tile starts, device pixels (GDI's brush origin).
+    virtual void SetBrushOrigin(int64_t x, int64_t y) = 0;
+
+    // Background mode and colour, text colour; a new context is Opaque, white
+    // background, black text.
+    virtual void SetBkMode(TBkMode mode) = 0;
+    virtual TBkMode BkMode() const = 0;
+    virtual void SetBkColor(TColorRef color) = 0;
+    virtual TColorRef BkColor() const = 0;
+    virtual void SetTextColor(TColorRef color) = 0;
+    virtual TColorRef TextColor() const = 0;
+    virtual void SetFont(const TFontSpec& font) = 0;
+    virtual TFontSpec Font() const = 0;
+    // Writes the text (code page 1251 bytes) in the current font and text
+    // colour with (x, y) the top-left corner of its unrotated cell; the font's
+    // escapement turns it about that point. An empty text writes nothing.
+    virtual void TextOut(int64_t x, int64_t y, const std::string& text) = 0;
+
+    // The world transform applied to every later drawing call; identity ends it.
+    virtual void SetWorldTransform(const TXForm& transform) = 0;
+    virtual TXForm WorldTransform() const = 0;
+
+    // The clip region, in device pixels whatever the world transform: a polygon
+    // by the alternate rule, or a rectangle (right and bottom excluded). A new
+    // context clips to nothing but its own surface.
+    virtual void SelectClipPolygon(const TPoint* points, int count) = 0;
+    virtual void SelectClipRect(int64_t left, int64_t top, int64_t right, int64_t bottom) = 0;
+
+    // Copies the source rectangle of the image stretched onto the destination
+    // rectangle, as a plain copy (GDI's StretchBlt with SRCCOPY); device
+    // pixels, not transformed.
+    virtual void StretchCopy(int64_t x, int64_t y, int64_t width, int64_t height, const QImage& source,
+                             int64_t sourceX, int64_t sourceY, int64_t sourceWidth,
+                             int64_t sourceHeight) = 0;
+    // Stretches the whole one-bit raster (a QImage::Format_Mono image, index 1
+    // = set) onto the destination rectangle: pixels under set bits take the
+    // colour, the others keep what was there. Device pixels, not transformed.
+    virtual void DrawRaster(int64_t x, int64_t y, int64_t width, int64_t height, const QImage& raster,
+                            TColorRef color) = 0;
 };

@@ -549,3 +549,16 @@ void TPainterDC::Arc(int64_t left, int64_t top, int64_t right, int64_t bottom, i
     FPainter.setBrush(Qt::NoBrush);
     FPainter.drawPath(path);
 }
+
+// ---- Not yet painted: text, transform, clipping, images ---------------------
+
+void TPainterDC::FillRect(int64_t, int64_t, int64_t, int64_t, const TBrushSpec&) {}
+void TPainterDC::TextOut(int64_t, int64_t, const std::string&) {}
+void TPainterDC::SetWorldTransform(const TXForm& transform) { FTransform = transform; }
+void TPainterDC::SelectClipPolygon(const TPoint*, int) {}
+void TPainterDC::SelectClipRect(int64_t, int64_t, int64_t, int64_t) {}
+void TPainterDC::StretchCopy(int64_t, int64_t, int64_t, int64_t, const QImage&, int64_t, int64_t, int64_t,
+                             int64_t)
+{
+}
+void TPainterDC::DrawRaster(int64_t, int64_t, int64_t, int64_t, const QImage&, TColorRef) {}

@@ -53,6 +53,26 @@ public:
     void Ellipse(int64_t left, int64_t top, int64_t right, int64_t bottom) override;
     void Arc(int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t xStart,
              int64_t yStart, int64_t xEnd, int64_t yEnd) override;
+    void FillRect(int64_t left, int64_t top, int64_t right, int64_t bottom,
+                  const TBrushSpec& brush) override;
+    void SetBrushOrigin(int64_t x, int64_t y) override { FBrushOrigin = {x, y}; }
+    void SetBkMode(TBkMode mode) override { FBkMode = mode; }
+    TBkMode BkMode() const override { return FBkMode; }
+    void SetBkColor(TColorRef color) override { FBkColor = color; }
+    TColorRef BkColor() const override { return FBkColor; }
+    void SetTextColor(TColorRef color) override { FTextColor = color; }
+    TColorRef TextColor() const override { return FTextColor; }
+    void SetFont(const TFontSpec& font) override { FFont = font; }
+    TFontSpec Font() const override { return FFont; }
+    void TextOut(int64_t x, int64_t y, const std::string& text) override;
+    void SetWorldTransform(const TXForm& transform) override;
+    TXForm WorldTransform() const override { return FTransform; }
+    void SelectClipPolygon(const TPoint* points, int count) override;
+    void SelectClipRect(int64_t left, int64_t top, int64_t right, int64_t bottom) override;
+    void StretchCopy(int64_t x, int64_t y, int64_t width, int64_t height, const QImage& source,
+                     int64_t sourceX, int64_t sourceY, int64_t sourceWidth, int64_t sourceHeight) override;
+    void DrawRaster(int64_t x, int64_t y, int64_t width, int64_t height, const QImage& raster,
+                    TColorRef color) override;
 
 private:
     bool HasPen() const { return FPen.Style != TPenStyle::None; }
@@ -78,5 +98,11 @@ private:
     TPenSpec FPen;
     TBrushSpec FBrush;
     TPoint FPos;
+    TPoint FBrushOrigin;
+    TBkMode FBkMode = TBkMode::Opaque;
+    TColorRef FBkColor = 0xFFFFFF;
+    TColorRef FTextColor = 0;
+    TFontSpec FFont;
+    TXForm FTransform;
     std::vector<QRect> FRuns;  // pixel runs of the one-pixel line being drawn
 };

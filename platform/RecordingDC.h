@@ -10,15 +10,32 @@
 #include <vector>
 
 struct TDrawCall {
-    enum class TKind { LineTo, Polyline, Polygon, Rectangle, Ellipse, Arc };
+    enum class TKind {
+        LineTo, Polyline, Polygon, Rectangle, Ellipse, Arc, FillRect, TextOut,
+        WorldTransform, ClipPolygon, ClipRect, StretchCopy, Raster
+    };
 
     TKind Kind = TKind::LineTo;
-    // LineTo: the current position and the point; Polyline, Polygon: the vertices;
-    // Rectangle, Ellipse: (left, top), (right, bottom); Arc: (left, top),
-    // (right, bottom), (xStart, yStart), (xEnd, yEnd). Corners are kept as given.
+    // LineTo: the current position and the point; Polyline, Polygon, ClipPolygon:
+    // the vertices; Rectangle, Ellipse, FillRect, ClipRect: (left, top), (right,
+    // bottom); Arc: (left, top), (right, bottom), (xStart, yStart), (xEnd, yEnd);
+    // TextOut: (x, y); Raster: (x, y), (width, height); StretchCopy: (x, y),
+    // (width, height), (sourceX, sourceY), (sourceWidth, sourceHeight).
+    // Corners are kept as given.
     std::vector<TPoint> Points;
     TPenSpec Pen;
+    // FillRect: the brush it was given.
     TBrushSpec Brush;
+    // The rest of the context's state at the call (WorldTransform: the new transform).
+    TBkMode BkMode = TBkMode::Opaque;
+    TColorRef BkColor = 0xFFFFFF;
+    TColorRef TextColor = 0;
+    TFontSpec Font = TFontSpec();
+    TXForm Transform = TXForm();
+    TPoint BrushOrigin = TPoint();
+    std::string Text = std::string();  // TextOut
+    TColorRef RasterColor = 0;         // Raster
+    QImage Image = QImage();              // StretchCopy: the source; Raster: the raster
 
     friend bool operator==(const TDrawCall&, const TDrawCall&) = default;
 };
@@ -47,11 +64,40 @@ public:
     void Ellipse(int64_t left, int64_t top, int64_t right, int64_t bottom) override;
     void Arc(int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t xStart,
              int64_t yStart, int64_t xEnd, int64_t yEnd) override;
+    void FillRect(int64_t left, int64_t top, int64_t right, int64_t bottom,
+                  const TBrushSpec& brush) override;
+    void SetBrushOrigin(int64_t x, int64_t y) override { FBrushOrigin = {x, y}; }
+    void SetBkMode(TBkMode mode) override { FBkMode = mode; }
+    TBkMode BkMode() const override { return FBkMode; }
+    void SetBkColor(TColorRef color) override { FBkColor = color; }
+    TColorRef BkColor() const override { return FBkColor; }
+    void SetTextColor(TColorRef color) override { FTextColor = color; }
+    TColorRef TextColor() const override { return FTextColor; }
+    void SetFont(const TFontSpec& font) override { FFont = font; }
+    TFontSpec Font() const override { return FFont; }
+    void TextOut(int64_t x, int64_t y, const std::string& text) override;
+    void SetWorldTransform(const TXForm& transform) override;
+    TXForm WorldTransform() const override { return FTransform; }
+    void SelectClipPolygon(const TPoint* points, int count) override;
+    void SelectClipRect(int64_t left, int64_t top, int64_t right, int64_t bottom) override;
+    void StretchCopy(int64_t x, int64_t y, int64_t width, int64_t height, const QImage& source,
+                     int64_t sourceX, int64_t sourceY, int64_t sourceWidth, int64_t sourceHeight) override;
+    void DrawRaster(int64_t x, int64_t y, int64_t width, int64_t height, const QImage& raster,
+                    TColorRef color) override;
+
+    // The calls of one kind, in order.
+    std::vector<TDrawCall> CallsOf(TDrawCall::TKind kind) const;
 
 private:
-    void Record(TDrawCall::TKind kind, std::vector<TPoint> points);
+    TDrawCall& Record(TDrawCall::TKind kind, std::vector<TPoint> points);
 
     TPenSpec FPen;
     TBrushSpec FBrush;
     TPoint FPos;
+    TBkMode FBkMode = TBkMode::Opaque;
+    TColorRef FBkColor = 0xFFFFFF;
+    TColorRef FTextColor = 0;
+    TFontSpec FFont;
+    TXForm FTransform;
+    TPoint FBrushOrigin;
 };
