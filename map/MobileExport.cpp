@@ -252,8 +252,9 @@ bool TMobileExport::Validate()
         Error(Cp1251(u8"Размер квадрата должен быть от 1 до 32767"));
     else if (FS.Overlap < 0 || FS.Overlap >= FS.SquareSize)
         Error(Cp1251(u8"Перекрытие должно быть от 0 до размера квадрата - 1"));
-    if (FS.BlockWidth <= 0 || FS.BlockHeight <= 0)
-        Error(Cp1251(u8"Ширина и высота области должны быть больше 0"));
+    // A width or height of 0 still gives one row or column of squares.
+    if (FS.BlockWidth < 0 || FS.BlockHeight < 0)
+        Error(Cp1251(u8"Ширина и высота области не могут быть меньше 0"));
     else if (int64_t(FS.BlockX) + FS.BlockWidth > INT32_MAX || int64_t(FS.BlockY) + FS.BlockHeight > INT32_MAX)
         Error(Cp1251(u8"Область выходит за пределы координат"));
     if (FResult.Errors.size() != errors)
@@ -537,8 +538,11 @@ void TMobileExport::WriteHead()
     for (int32_t id : {PageAdjustmentYID, PageAdjustmentXID}) {
         int value = 0;
         TryStrToInt(FPage->Values.GetValue(id), value);
-        if (!FitsI16(value))
-            Warn(Cp1251(u8"Поправка ") + Num(value) + Cp1251(u8" не помещается в 16 бит"));
+        // A wrapped value would shift the map by a wrong amount: none is written.
+        if (!FitsI16(value)) {
+            Warn(Cp1251(u8"Поправка ") + Num(value) + Cp1251(u8" не помещается в 16 бит; записан 0"));
+            value = 0;
+        }
         out.U16(uint16_t(value));
     }
     out.U16(uint16_t(FS.SquareSize));

@@ -407,7 +407,7 @@ TEST(MobileExport, RefusedSettingsLeaveTheFolderAsItWas)
         {"square 32768", 100, 100, 32768, 0, false},
         {"overlap = square", 100, 100, 50, 50, false},
         {"overlap < 0", 100, 100, 50, -1, false},
-        {"width 0", 0, 100, 50, 0, false},
+        {"width < 0", -1, 100, 50, 0, false},
         {"height < 0", 100, -5, 50, 0, false},
         {"too many squares", 1000000, 1000000, 10, 0, false},
         {"huge width", INT32_MAX, 100, 50, 0, false},
@@ -498,6 +498,22 @@ TEST(MobileExport, HeadAndBlockByteForByte)
         ASSERT_GE(got.size(), 25u);
         EXPECT_EQ(Be16(got, 23), b.colour ? MobileColor(b.colour) : 0);
     }
+}
+
+TEST(MobileExport, EmptyBlockGivesOneSquareAndWideAdjustmentsAreNotWrapped)
+{
+    TDoc d;
+    d.Page->Values.SetValue(PageAdjustmentXID, "40000");
+    d.Page->Values.SetValue(PageAdjustmentYID, "-7");
+    QTemporaryDir tmp;
+    const TMobileExportResult r = d.Doc.ExportMobile(tmp.path(), Settings(0, 0, 100, 0));
+    ASSERT_TRUE(r.Ok) << (r.Errors.empty() ? "" : r.Errors[0]);
+    EXPECT_EQ(QDir(tmp.path() + "/squa").entryList(QDir::Files), QStringList{"0_0.mkiv"});
+    const TBytes head = ReadAll(tmp.path() + "/head.mmap");
+    ASSERT_EQ(head.size(), 36u);
+    EXPECT_EQ(TBytes(head.begin() + 27, head.begin() + 31), (TBytes{0xFF, 0xF9, 0x00, 0x00}));
+    ASSERT_EQ(r.Warnings.size(), 1u);
+    EXPECT_NE(r.Warnings[0].find("40000"), std::string::npos);
 }
 
 TEST(MobileExport, FindFilesAndMapList)
