@@ -8,6 +8,7 @@
 #include "platform/Numeric.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace {
@@ -186,14 +187,19 @@ QImage TMapObject::CreateRasterBitmap(TColorRef setColor, TColorRef clearColor) 
     if (image.isNull())
         return image;
     image.setColorTable({ColorToQColor(clearColor).rgb(), ColorToQColor(setColor).rgb()});
-    for (int y = 0; y < Height; ++y) {
+    image.fill(0);
+    // A stored row is the image's row byte for byte (the leftmost pixel in the
+    // top bit, the words little-endian); rows are stored bottom-up. Pixels
+    // beyond what the rows hold stay clear, and so do the bits past Width.
+    const size_t rowBytes = size_t(RowDwords) * 4;
+    const size_t copy = std::min(rowBytes, size_t(Width + 7) / 8);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(Bits.data());
+    const int rows = Bits.size() >= size_t(RowCount) * size_t(RowDwords) ? std::min(Height, RowCount) : 0;
+    for (int y = 0; y < rows; ++y) {
         uchar* line = image.scanLine(y);
-        for (int x = 0; x < Width; ++x) {
-            if (GetPixel(x, y))
-                line[x / 8] |= uchar(0x80 >> (x % 8));
-            else
-                line[x / 8] &= uchar(~(0x80 >> (x % 8)));
-        }
+        std::memcpy(line, bytes + size_t(RowCount - 1 - y) * rowBytes, copy);
+        if (Width % 8 && copy == size_t(Width + 7) / 8)
+            line[copy - 1] &= uchar(0xFF00 >> (Width % 8));
     }
     return image;
 }

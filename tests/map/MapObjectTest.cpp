@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 // A layer on a document, with a library layer holding a polygon (0), a mark
@@ -98,6 +100,23 @@ TEST_F(MapObjectTest, RasterSizeAndPixels)
     EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(255, 0, 0));
     EXPECT_EQ(QColor(image.pixel(1, 0)), QColor(255, 255, 255));
     EXPECT_TRUE(New(ObjectMark).CreateRasterBitmap(0, 0).isNull());
+
+    // The bitmap is the raster pixel for pixel, for widths that end inside a
+    // byte and inside a word, and where the bounds reach past the stored rows.
+    std::mt19937 rng(7);
+    for (int width : {1, 7, 13, 32, 45}) {
+        TMapObject& q = New(ObjectRaster);
+        ASSERT_EQ(q.SetSize(width, 3), 0);
+        for (uint32_t& word : q.Bits)
+            word = rng();
+        q.Width = width + 9;
+        q.Height = 5;
+        const QImage bits = q.CreateRasterBitmap(0x000000, 0xFFFFFF);
+        ASSERT_EQ(bits.size(), QSize(width + 9, 5));
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < width + 9; ++x)
+                ASSERT_EQ(bits.pixelIndex(x, y) == 1, q.GetPixel(x, y)) << width << " " << x << "," << y;
+    }
 }
 
 TEST_F(MapObjectTest, ColourRulesOfMarkObjectsAndReferences)
