@@ -166,6 +166,9 @@ private:
     uint64_t FIndexedAt = 0;
     int32_t FBucket = -1;
     int32_t FSlot = -1;
+    // The trace round of the level set in which this node last joined a
+    // source's queue (map/EnergizationTrace.cpp).
+    uint32_t FTraceStamp = 0;
 };
 
 // ---- Stored switching states --------------------------------------------------
@@ -565,6 +568,12 @@ private:
     // Calls f on every node holding a link into the line, once each.
     template <class F>
     void ForEachHolder(int32_t level, int32_t line, F&& f);
+
+    // The energization trace: a new round per source's queue (0 is never a
+    // round), and the queue whose members carry that round as their stamp.
+    uint32_t FTraceRound = 0;
+    const std::vector<TMapCommNode*>* FTraceQueue = nullptr;
+    friend struct TTraceProbe;  // tests: the round counter near its wrap-around
 
     // Declared before the levels: the nodes leave them while being destroyed.
     TNodeIndex FNodeIndex;
