@@ -1,12 +1,20 @@
 #include "platform/DeviceContext.h"
 #include "platform/PainterDC.h"
 #include "platform/RecordingDC.h"
+#include "platform/CaptionFont.h"
+#include "platform/Cp1251.h"
+
+#include "GuiApp.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFontMetricsF>
 #include <QImage>
 
 #include <cstdint>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -80,6 +88,15 @@ QRect PaintedBox(const QImage& image)
             if (image.pixel(x, y) != qRgb(255, 255, 255))
                 box |= QRect(x, y, 1, 1);
     return box;
+}
+
+// Writes the image as <name>.png into the working directory and names the file,
+// for failure messages (gtest evaluates them only when the check fails).
+std::string Saved(const QImage& image, const std::string& name)
+{
+    const QString path = QDir::current().absoluteFilePath(QString::fromStdString(name) + ".png");
+    const bool ok = image.save(path, "PNG");
+    return (ok ? "image written to " : "could not write ") + path.toStdString();
 }
 
 } // namespace
@@ -526,4 +543,627 @@ TEST(RecordingDC, RecordsEachCallWithThePenAndBrushInEffect)
     EXPECT_EQ(dc.Pen(), kNoPen);
     EXPECT_EQ(dc.Brush(), kHollow);
     EXPECT_EQ(ToString(dc.Calls[0]), "LineTo (1,2) (3,4) pen Dash 2 0x00123456 brush Solid 0x00FFFFFF");
+}
+
+namespace {
+
+constexpr TColorRef kBlue = 0x00FF0000;
+
+QImage Blank(int width, int height, QRgb color = qRgb(255, 255, 255))
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+// Pixels that differ from the background colour.
+std::set<std::pair<int, int>> PaintedPixels(const QImage& image, QRgb background = qRgb(255, 255, 255))
+{
+    std::set<std::pair<int, int>> pixels;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background)
+                pixels.insert({x, y});
+    return pixels;
+}
+
+// The transform turning the plane counter-clockwise on the screen by a quarter
+// about (cx, cy): (1, 0) goes to (0, -1) and (0, 1) to (1, 0).
+TXForm QuarterTurn(float cx, float cy) { return {0, -1, 1, 0, cx - cy, cy + cx}; }
+
+TPoint QuarterTurned(TPoint p, int64_t cx, int64_t cy) { return {cx + (p.Y - cy), cy - (p.X - cx)}; }
+
+} // namespace
+
+TEST(PainterDC, PatternBrushIsTiledFromTheBrushOrigin)
+{
+    // Two colours in a 3 x 2 tile that no shift or transposition maps onto itself.
+    const QRgb a = qRgb(200, 0, 0), b = qRgb(0, 0, 200);
+    const int bits[2][3] = {{0, 1, 1}, {1, 0, 1}};
+    QImage rgb(3, 2, QImage::Format_RGB32);
+    QImage mono(3, 2, QImage::Format_Mono);
+    mono.setColorTable({a, b});
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            rgb.setPixel(x, y, bits[y][x] ? b : a);
+            mono.setPixel(x, y, uint(bits[y][x]));
+        }
+    const TPoint triangle[] = {{4, 2}, {27, 12}, {3, 18}};
+    const std::function<void(TDeviceContext&, const TBrushSpec&)> fills[] = {
+        [](TDeviceContext& dc, const TBrushSpec&) { dc.Rectangle(2, 1, 25, 19); },
+        [&](TDeviceContext& dc, const TBrushSpec&) { dc.Polygon(triangle, 3); },
+        [](TDeviceContext& dc, const TBrushSpec&) { dc.Ellipse(1, 1, 28, 20); },
+        [](TDeviceContext& dc, const TBrushSpec& brush) { dc.FillRect(3, 2, 26, 17, brush); },
+    };
+    const TPoint origins[] = {{0, 0}, {1, 2}, {2, 1}, {2 - 3 * k2p40, 1 + 6 * k2p40}, {kMin, kMax}};
+    for (const QImage& pattern : {rgb, mono})
+        for (const TPoint& origin : origins)
+            for (size_t f = 0; f < std::size(fills); ++f) {
+                const TBrushSpec brush{TBrushStyle::Pattern, kRed, pattern};
+                QImage image = Blank(30, 22);
+                {
+                    TPainterDC dc(image);
+                    dc.SetPen(kNoPen);
+                    dc.SetBrush(brush);
+                    dc.SetBrushOrigin(origin.X, origin.Y);
+                    fills[f](dc, brush);
+                }
+                const auto painted = PaintedPixels(image);
+                ASSERT_GT(painted.size(), 100u) << "fill " << f << ", " << Saved(image, "pattern");
+                // kMin and kMax leave remainders -2 (3 - 2 = 1) and 1 (of 2).
+                const int64_t ox = origin.X == kMin ? 1 : origin.X, oy = origin.Y == kMax ? 1 : origin.Y;
+                for (const auto& [x, y] : painted) {
+                    const int px = int(((x - ox) % 3 + 3) % 3), py = int(((y - oy) % 2 + 2) % 2);
+                    ASSERT_EQ(image.pixel(x, y), bits[py][px] ? b : a)
+                        << "fill " << f << " origin " << origin.X << "," << origin.Y << " pixel " << x << ","
+                        << y << ", " << Saved(image, "pattern");
+                }
+            }
+
+    // A null pattern fills nothing.
+    const QImage none = Render(10, 10, [](TDeviceContext& dc) {
+        dc.SetPen(kNoPen);
+        dc.SetBrush({TBrushStyle::Pattern, kRed, QImage()});
+        dc.Rectangle(0, 0, 10, 10);
+        dc.FillRect(0, 0, 10, 10, dc.Brush());
+    });
+    EXPECT_TRUE(PaintedBox(none).isEmpty());
+}
+
+TEST(PainterDC, OpaqueModeFillsTheGapsOfStyledThinLinesWithTheBackground)
+{
+    const TPoint path[] = {{0, 1}, {50, 1}, {50, 22}};
+    auto solid = Render(60, 24, [&](TDeviceContext& dc) {
+        dc.SetPen(kThinPen);
+        dc.Polyline(path, 3);
+    });
+    const auto line = BlackPixels(solid);
+    for (TPenStyle style : {TPenStyle::Dot, TPenStyle::Dash})
+        for (TBkMode mode : {TBkMode::Opaque, TBkMode::Transparent}) {
+            QImage image = Render(60, 24, [&](TDeviceContext& dc) {
+                dc.SetPen(Pen(0, style));
+                dc.SetBkMode(mode);
+                dc.SetBkColor(kRed);
+                dc.Polyline(path, 3);
+            });
+            int gaps = 0;
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 60; ++x) {
+                    const bool onLine = line.count({x, y}) > 0;
+                    const bool black = Black(image, x, y), red = Red(image, x, y);
+                    gaps += onLine && !black;
+                    ASSERT_TRUE(onLine ? black || (mode == TBkMode::Opaque ? red : !red) : !black && !red)
+                        << int(style) << " mode " << int(mode) << " at " << x << "," << y << ", "
+                        << Saved(image, "gaps");
+                }
+            EXPECT_GT(gaps, 10);
+        }
+
+    // An ellipse's dotted outline in the opaque mode covers its solid outline
+    // (QPainter's dashes may reach a pixel beyond it).
+    auto ellipse = [](TPenStyle style, TBkMode mode) {
+        return Render(30, 20, [&](TDeviceContext& dc) {
+            dc.SetPen(Pen(0, style));
+            dc.SetBkMode(mode);
+            dc.SetBkColor(kRed);
+            dc.SetBrush(kHollow);
+            dc.Ellipse(1, 1, 29, 19);
+        });
+    };
+    const QImage dotted = ellipse(TPenStyle::Dot, TBkMode::Opaque);
+    const auto covered = PaintedPixels(dotted);
+    for (const auto& pixel : BlackPixels(ellipse(TPenStyle::Solid, TBkMode::Opaque)))
+        ASSERT_TRUE(covered.count(pixel)) << pixel.first << "," << pixel.second << ", "
+                                          << Saved(dotted, "dotted_ellipse");
+    EXPECT_TRUE(PaintedBox(ellipse(TPenStyle::Dot, TBkMode::Transparent)).isValid());
+}
+
+TEST(PainterDC, TextSitsInItsCellTurnedByTheEscapement)
+{
+    constexpr int kHeight = 30;
+    const std::string text = "MgW";
+    const QFontMetricsF metrics(CaptionFont(kHeight));
+    const int advance = int(std::ceil(metrics.horizontalAdvance(QString::fromStdString(text))));
+    const int cell = int(std::ceil(metrics.ascent() + metrics.descent()));
+    ASSERT_GT(advance, 40);
+    const QRgb textColor = qRgb(0, 0, 255), bkColor = qRgb(255, 0, 0);
+    const struct {
+        int Escapement;
+        QRect Cell;  // where the turned cell lies, a pixel of slack around
+    } cases[] = {
+        {0, QRect(60, 100, advance, cell)},
+        {900, QRect(60, 100 - advance, cell, advance)},
+        {3600 + 900, QRect(60, 100 - advance, cell, advance)},
+        {1800, QRect(60 - advance, 100 - cell, advance, cell)},
+        {-900, QRect(60 - cell, 100, cell, advance)},
+    };
+    for (const auto& c : cases)
+        for (TBkMode mode : {TBkMode::Opaque, TBkMode::Transparent}) {
+            const QImage image = Render(200, 200, [&](TDeviceContext& dc) {
+                dc.SetTextColor(kBlue);
+                dc.SetBkColor(kRed);
+                dc.SetBkMode(mode);
+                dc.SetFont({kHeight, c.Escapement});
+                dc.TextOut(60, 100, text);
+            });
+            auto where = [&] {
+                return "escapement " + std::to_string(c.Escapement) + " mode " + std::to_string(int(mode)) +
+                       ", " + Saved(image, "text");
+            };
+            const QRect slack = c.Cell.adjusted(-1, -1, 1, 1);
+            int textPixels = 0, bkPixels = 0, blended = 0;
+            for (const auto& [x, y] : PaintedPixels(image)) {
+                ASSERT_TRUE(slack.contains(x, y)) << x << "," << y << ", " << where();
+                const QRgb p = image.pixel(x, y);
+                textPixels += p == textColor;
+                bkPixels += p == bkColor;
+                blended += p != textColor && p != bkColor;
+            }
+            EXPECT_GT(textPixels, 50) << where();
+            EXPECT_GT(blended, 20) << where();  // antialiased edges
+            if (mode == TBkMode::Opaque) {
+                EXPECT_GT(bkPixels, c.Cell.width() * c.Cell.height() / 3) << where();
+                // Near the anchor the cell holds no glyph: background.
+                const QPoint inner = c.Cell.center() + (QPoint(60, 100) - c.Cell.center()) * 0.9;
+                EXPECT_EQ(image.pixel(inner), bkColor) << inner.x() << "," << inner.y() << ", " << where();
+            } else {
+                EXPECT_EQ(bkPixels, 0) << where();
+            }
+        }
+
+    // Height 0: the small default font, a cell of at most 16 pixels; code page
+    // 1251 bytes are decoded (a Cyrillic word draws other pixels than '?' marks).
+    auto small = [](const std::string& s) {
+        return Render(100, 40, [&](TDeviceContext& dc) {
+            dc.SetBkMode(TBkMode::Transparent);
+            dc.TextOut(10, 10, s);
+        });
+    };
+    const QImage label = small(Cp1251("Жук 12°"));
+    const QRect box = PaintedBox(label);
+    EXPECT_TRUE(box.top() >= 10 && box.bottom() < 10 + 16 && box.left() >= 10 && box.width() > 20)
+        << Saved(label, "label");
+    EXPECT_NE(Picture(label), Picture(small("??? 12?")));
+    EXPECT_TRUE(PaintedBox(small("")).isEmpty());
+}
+
+TEST(PainterDC, WorldTransformMapsEveryPointBeforeDrawing)
+{
+    // A quarter turn about (20, 15): polylines, polygons and wide pens land where
+    // the turned points, drawn without a transform, land.
+    const TPoint points[] = {{12, 9}, {31, 13}, {26, 24}, {9, 21}, {17, 14}};
+    TPoint turned[5];
+    for (int i = 0; i < 5; ++i)
+        turned[i] = QuarterTurned(points[i], 20, 15);
+    for (const TPenSpec& pen : {kThinPen, Pen(0, TPenStyle::Dot), Pen(3)}) {
+        auto draw = [&](const TPoint* p, const TXForm& transform) {
+            return Render(44, 40, [&](TDeviceContext& dc) {
+                dc.SetWorldTransform(transform);
+                dc.SetPen(pen);
+                dc.SetBrush(kRedBrush);
+                dc.Polyline(p, 5);
+                dc.Polygon(p + 1, 3);
+                dc.MoveTo(p[4].X, p[4].Y);
+                dc.LineTo(p[0].X, p[0].Y);
+            });
+        };
+        const QImage image = draw(points, QuarterTurn(20, 15));
+        EXPECT_EQ(Picture(image), Picture(draw(turned, TXForm()))) << "pen width " << pen.Width << ", "
+                                                                   << Saved(image, "turned");
+    }
+
+    // A whole-pixel shift draws every call's pixels shifted, text included.
+    auto scene = [](int64_t dx, int64_t dy) {
+        return [=](TDeviceContext& dc) {
+            dc.SetPen(kThinPen);
+            dc.SetBrush(kRedBrush);
+            dc.Rectangle(2 + dx, 3 + dy, 12 + dx, 9 + dy);
+            dc.Ellipse(14 + dx, 2 + dy, 30 + dx, 14 + dy);
+            dc.Arc(2 + dx, 12 + dy, 20 + dx, 30 + dy, 20 + dx, 21 + dy, 11 + dx, 12 + dy);
+            dc.SetPen(Pen(3));
+            dc.Ellipse(22 + dx, 18 + dy, 36 + dx, 30 + dy);
+            dc.SetPen(kNoPen);
+            dc.FillRect(30 + dx, 2 + dy, 38 + dx, 6 + dy, kRedBrush);
+            dc.SetBkMode(TBkMode::Transparent);
+            dc.SetFont({12, 300});
+            dc.TextOut(8 + dx, 34 + dy, "Ab");
+        };
+    };
+    const QImage plain = Render(48, 52, scene(5, 4));
+    const QImage shifted = Render(48, 52, [&](TDeviceContext& dc) {
+        dc.SetWorldTransform({1, 0, 0, 1, 5, 4});
+        scene(0, 0)(dc);
+    });
+    EXPECT_EQ(Picture(shifted), Picture(plain)) << Saved(shifted, "shifted");
+    EXPECT_EQ(shifted, plain) << Saved(shifted, "shifted");
+
+    // A turned world is the same as a turned font.
+    auto text = [](const TXForm& transform, int escapement) {
+        return Render(60, 60, [&](TDeviceContext& dc) {
+            dc.SetWorldTransform(transform);
+            dc.SetFont({20, escapement});
+            dc.TextOut(20, 50, "Rq");
+        });
+    };
+    EXPECT_EQ(text(QuarterTurn(20, 50), 0), text(TXForm(), 900));
+
+    // Scaling widens wide pens by the square root of the determinant; the
+    // thinnest pen stays one pixel; identity ends the transform.
+    const QImage scaled = Render(60, 40, [](TDeviceContext& dc) {
+        dc.SetWorldTransform({2, 0, 0, 2, 0, 0});
+        dc.SetPen(Pen(3));
+        dc.MoveTo(5, 5);
+        dc.LineTo(25, 5);  // device (10, 10) to (50, 10), 6 wide
+        dc.SetPen(kThinPen);
+        dc.MoveTo(5, 15);
+        dc.LineTo(25, 15);  // device row 30
+        dc.SetWorldTransform(TXForm());
+        dc.MoveTo(10, 35);
+        dc.LineTo(50, 35);
+    });
+    int wide = 0;
+    for (int y = 0; y < 25; ++y)
+        wide += Black(scaled, 30, y);
+    EXPECT_EQ(wide, 6) << Saved(scaled, "scaled");
+    EXPECT_TRUE(Black(scaled, 30, 30) && !Black(scaled, 30, 29) && !Black(scaled, 30, 31));
+    EXPECT_TRUE(Black(scaled, 10, 35) && Black(scaled, 49, 35) && !Black(scaled, 50, 35));
+}
+
+TEST(PainterDC, ClipRegionCutsEveryCall)
+{
+    const TPoint triangle[] = {{3, 2}, {27, 9}, {8, 21}};
+    const QImage shape = Render(30, 24, [&](TDeviceContext& dc) {
+        dc.SetPen(kNoPen);
+        dc.SetBrush(kRedBrush);
+        dc.Polygon(triangle, 3);
+    });
+    const auto inside = PaintedPixels(shape);
+    ASSERT_GT(inside.size(), 150u);
+    QImage full(4, 3, QImage::Format_Mono);
+    full.fill(1);
+    QImage redSource(2, 2, QImage::Format_RGB32);
+    redSource.fill(qRgb(255, 0, 0));
+    const std::function<void(TDeviceContext&)> fills[] = {
+        [](TDeviceContext& dc) { dc.FillRect(0, 0, 30, 24, kRedBrush); },
+        [](TDeviceContext& dc) {
+            dc.SetPen(kNoPen);
+            dc.SetBrush(kRedBrush);
+            dc.Ellipse(-40, -40, 70, 64);
+        },
+        [&](TDeviceContext& dc) { dc.DrawRaster(0, 0, 30, 24, full, kRed); },
+        [&](TDeviceContext& dc) { dc.StretchCopy(-5, -5, 40, 40, redSource, 0, 0, 2, 2); },
+        [](TDeviceContext& dc) {
+            dc.SetPen({TPenStyle::Solid, 0, kRed});
+            for (int64_t y = 0; y < 24; ++y) {
+                dc.MoveTo(0, y);
+                dc.LineTo(30, y);
+            }
+        },
+    };
+    for (size_t f = 0; f < std::size(fills); ++f) {
+        const QImage image = Render(30, 24, [&](TDeviceContext& dc) {
+            dc.SelectClipRect(2, 2, 5, 5);  // replaced by the polygon
+            dc.SelectClipPolygon(triangle, 3);
+            fills[f](dc);
+        });
+        EXPECT_EQ(PaintedPixels(image), inside) << "fill " << f << ", " << Saved(image, "clip_polygon");
+    }
+
+    // A rectangle keeps its right column and bottom row out, whichever call draws;
+    // an upright rectangle given as a polygon is the same region.
+    const QRect rect(5, 4, 7, 6);
+    std::set<std::pair<int, int>> inRect;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            inRect.insert({x, y});
+    const TPoint upright[] = {{12, 4}, {12, 10}, {5, 10}, {5, 4}};
+    for (size_t f = 0; f < std::size(fills); ++f)
+        for (bool asPolygon : {false, true}) {
+            const QImage image = Render(30, 24, [&](TDeviceContext& dc) {
+                if (asPolygon)
+                    dc.SelectClipPolygon(upright, 4);
+                else
+                    dc.SelectClipRect(12, 10, 5, 4);
+                fills[f](dc);
+            });
+            EXPECT_EQ(PaintedPixels(image), inRect) << "fill " << f << ", " << Saved(image, "clip_rect");
+        }
+
+    // Empty regions clip everything away; the whole view brings everything back.
+    const TPoint line[] = {{0, 0}, {30, 0}};
+    for (const auto& empty : std::vector<std::function<void(TDeviceContext&)>>{
+             [](TDeviceContext& dc) { dc.SelectClipRect(5, 5, 5, 20); },
+             [&](TDeviceContext& dc) { dc.SelectClipPolygon(line, 2); },
+             [&](TDeviceContext& dc) { dc.SelectClipPolygon(triangle, 0); },
+             [](TDeviceContext& dc) { dc.SelectClipRect(100, 100, 200, 200); },
+         }) {
+        const QImage image = Render(30, 24, [&](TDeviceContext& dc) {
+            empty(dc);
+            for (const auto& fill : fills)
+                fill(dc);
+            dc.SetTextColor(kRed);
+            dc.TextOut(2, 2, "Wm");
+        });
+        EXPECT_TRUE(PaintedBox(image).isEmpty()) << Saved(image, "clip_empty");
+        const QImage back = Render(30, 24, [&](TDeviceContext& dc) {
+            empty(dc);
+            dc.SelectClipRect(0, 0, 30, 24);
+            fills[0](dc);
+        });
+        EXPECT_EQ(PaintedPixels(back).size(), 30u * 24u);
+    }
+}
+
+TEST(PainterDC, ClipCoveringTheWholeImageDrawsAsNoClip)
+{
+    QImage raster(5, 3, QImage::Format_Mono);
+    raster.fill(0);
+    raster.setPixel(1, 1, 1);
+    raster.setPixel(4, 0, 1);
+    const TPoint path[] = {{1, 1}, {47, 9}, {5, 30}, {40, 33}, {kMin, kMax}};
+    const TPoint triangle[] = {{-10, -10}, {200, 5}, {3, 100}};
+    auto scene = [&](const std::function<void(TDeviceContext&)>& clip) {
+        return Render(48, 36, [&](TDeviceContext& dc) {
+            clip(dc);
+            dc.SetPen(kThinPen);
+            dc.SetBrush(kRedBrush);
+            dc.Polyline(path, 5);
+            dc.SetPen(Pen(0, TPenStyle::Dash));
+            dc.Polygon(path + 1, 3);
+            dc.SetPen(Pen(2));
+            dc.Ellipse(20, 2, 44, 20);
+            dc.DrawRaster(3, 20, 15, 9, raster, kBlack);
+            dc.SetFont({14, 450});
+            dc.TextOut(10, 30, "Tx");
+        });
+    };
+    const QImage plain = scene([](TDeviceContext&) {});
+    const std::function<void(TDeviceContext&)> clips[] = {
+        [](TDeviceContext& dc) { dc.SelectClipRect(0, 0, 48, 36); },
+        [](TDeviceContext& dc) { dc.SelectClipRect(kMax, kMax, kMin, kMin); },
+        [&](TDeviceContext& dc) {
+            dc.SelectClipPolygon(triangle, 3);
+            dc.SelectClipRect(-1, -1, 48, 36);  // still the whole image
+            dc.SelectClipRect(0, 0, 48, 36);
+        },
+    };
+    for (size_t c = 0; c < std::size(clips); ++c) {
+        const QImage image = scene(clips[c]);
+        EXPECT_EQ(image, plain) << "clip " << c << ", " << Saved(image, "clip_full");
+    }
+    // A rectangle one pixel short of the image is a real clip.
+    const QImage cut = scene([](TDeviceContext& dc) { dc.SelectClipRect(0, 0, 48, 35); });
+    EXPECT_NE(cut, plain);
+    EXPECT_TRUE(PaintedBox(cut).bottom() < 35);
+}
+
+TEST(PainterDC, StretchCopyTakesTheNearestSourcePixelAndLeavesWhatMapsOutside)
+{
+    // A 3 x 2 source of six colours, written 'a'..'f' row by row.
+    const QRgb colors[6] = {qRgb(200, 0, 0),   qRgb(0, 200, 0),   qRgb(0, 0, 200),
+                            qRgb(200, 200, 0), qRgb(0, 200, 200), qRgb(200, 0, 200)};
+    QImage source(3, 2, QImage::Format_RGB32);
+    for (int i = 0; i < 6; ++i)
+        source.setPixel(i % 3, i / 3, colors[i]);
+    auto picture = [&](const QImage& image) {
+        std::string text;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                const auto it = std::find(std::begin(colors), std::end(colors), p);
+                text += it != std::end(colors) ? char('a' + (it - std::begin(colors))) : p == qRgb(255, 255, 255) ? '.' : '?';
+            }
+            text += '\n';
+        }
+        return text;
+    };
+    const struct {
+        int64_t X, Y, W, H, SX, SY, SW, SH;
+        const char* Expected;
+    } cases[] = {
+        {1, 1, 3, 2, 0, 0, 3, 2,
+         "........\n"
+         ".abc....\n"
+         ".def....\n"
+         "........\n"
+         "........\n"},
+        // Destination pixel d takes source floor((d - x) * 3 / 7).
+        {1, 0, 7, 5, 0, 0, 3, 2,
+         ".aaabbcc\n"
+         ".aaabbcc\n"
+         ".aaabbcc\n"
+         ".dddeeff\n"
+         ".dddeeff\n"},
+        {0, 0, 2, 1, 0, 0, 3, 2,
+         "ab......\n"
+         "........\n"
+         "........\n"
+         "........\n"
+         "........\n"},
+        // Source pixels beyond the image leave the destination as it was.
+        // Columns -1, -1, 0, 1, 2, 3 and rows 1, 1, 2 of the source.
+        {2, 1, 6, 3, -1, 1, 5, 2,
+         "........\n"
+         "....def.\n"
+         "....def.\n"
+         "........\n"
+         "........\n"},
+        {-2, -1, 8, 6, 1, 0, 2, 2,
+         "bbcccc..\n"
+         "bbcccc..\n"
+         "eeffff..\n"
+         "eeffff..\n"
+         "eeffff..\n"},
+        // Only destination pixel 0 maps into a source of 2^63 - 1 pixels.
+        {0, 0, 8, 5, 0, 0, kMax, kMax,
+         "a.......\n"
+         "........\n"
+         "........\n"
+         "........\n"
+         "........\n"},
+        // Sizes of zero or less draw nothing.
+        {0, 0, 0, 5, 0, 0, 3, 2, nullptr},
+        {0, 0, 8, 5, 0, 0, 3, -2, nullptr},
+        {7, 4, -7, -4, 0, 0, 3, 2, nullptr},
+    };
+    const std::string blank = picture(Blank(8, 5));
+    for (const auto& c : cases) {
+        const QImage image = Render(8, 5, [&](TDeviceContext& dc) {
+            dc.SetWorldTransform({2, 0, 0, 2, 9, 9});  // not applied
+            dc.StretchCopy(c.X, c.Y, c.W, c.H, source, c.SX, c.SY, c.SW, c.SH);
+        });
+        EXPECT_EQ(picture(image), c.Expected ? c.Expected : blank)
+            << c.X << "," << c.Y << " " << c.W << "x" << c.H << ", " << Saved(image, "stretch");
+    }
+
+    // A zoomed picture: the destination is billions of pixels wide, but only
+    // what lands in the image is done. The source column changes where
+    // (d - x) * 3 / (3 * 2^31) passes 1, at column 5; the row where
+    // (d - y) * 2 / (2 * 2^32) does, at row 2.
+    const int64_t big = int64_t(1) << 31;
+    const QImage zoomed = Render(8, 5, [&](TDeviceContext& dc) {
+        dc.StretchCopy(5 - big, 2 - 2 * big, 3 * big, 4 * big, source, 0, 0, 3, 2);
+    });
+    EXPECT_EQ(picture(zoomed),
+              "aaaaabbb\n"
+              "aaaaabbb\n"
+              "dddddeee\n"
+              "dddddeee\n"
+              "dddddeee\n")
+        << Saved(zoomed, "stretch_zoomed");
+    const QImage extreme = Render(8, 5, [&](TDeviceContext& dc) {
+        dc.StretchCopy(kMin, kMin, kMax, kMax, source, kMin, kMax, kMax, kMax);
+        dc.StretchCopy(-3, 0, kMax, kMax, source, 0, 0, kMax, kMax);
+    });
+    EXPECT_EQ(picture(extreme), blank);
+}
+
+TEST(PainterDC, RasterColoursItsSetBitsStretchedAndLeavesTheRest)
+{
+    const int bits[2][3] = {{1, 0, 1}, {0, 1, 1}};
+    QImage msb(3, 2, QImage::Format_Mono), lsb(3, 2, QImage::Format_MonoLSB);
+    for (QImage* raster : {&msb, &lsb}) {
+        raster->setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});  // colours play no part
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                raster->setPixel(x, y, uint(bits[y][x]));
+    }
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
+    auto picture = [&](const QImage& image) {
+        std::string text;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                text += image.pixel(x, y) == blue ? '#' : image.pixel(x, y) == red ? '.' : '?';
+            text += '\n';
+        }
+        return text;
+    };
+    auto draw = [&](const std::function<void(TDeviceContext&)>& call, QImage::Format format) {
+        QImage image(8, 5, format);
+        image.fill(red);
+        {
+            TPainterDC dc(image);
+            call(dc);
+        }
+        return image.convertToFormat(QImage::Format_RGB32);
+    };
+    for (const QImage& raster : {msb, lsb})
+        for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888}) {
+            // Destination pixel d takes bit floor((d - x) * 3 / 6).
+            const QImage image = draw([&](TDeviceContext& dc) { dc.DrawRaster(1, 1, 6, 4, raster, kBlue); },
+                                      format);
+            EXPECT_EQ(picture(image),
+                      "........\n"
+                      ".##..##.\n"
+                      ".##..##.\n"
+                      "...####.\n"
+                      "...####.\n")
+                << Saved(image, "raster");
+            const int64_t big = int64_t(1) << 31;
+            const QImage zoomed = draw(
+                [&](TDeviceContext& dc) { dc.DrawRaster(3 - big, 2 - big, 3 * big, 2 * big, raster, kBlue); },
+                format);
+            EXPECT_EQ(picture(zoomed),
+                      "###.....\n"
+                      "###.....\n"
+                      "...#####\n"
+                      "...#####\n"
+                      "...#####\n")
+                << Saved(zoomed, "raster_zoomed");
+        }
+
+    // Nothing for sizes of zero or less, a null raster or one of more bits.
+    const QImage untouched = draw(
+        [&](TDeviceContext& dc) {
+            dc.DrawRaster(0, 0, 0, 5, msb, kBlue);
+            dc.DrawRaster(8, 5, -8, -5, msb, kBlue);
+            dc.DrawRaster(0, 0, 8, 5, QImage(), kBlue);
+            dc.DrawRaster(0, 0, 8, 5, msb.convertToFormat(QImage::Format_RGB32), kBlue);
+            dc.DrawRaster(kMin, kMin, kMax, kMax, msb, kBlue);  // all of it lands before the image
+        },
+        QImage::Format_RGB32);
+    EXPECT_EQ(picture(untouched), "........\n........\n........\n........\n........\n");
+}
+
+TEST(PainterDC, NewCallsAreSafeForAnyValues)
+{
+    const int64_t values[] = {kMin, -k2p40, -1, 0, 5, k2p40, kMax};
+    const float inf = std::numeric_limits<float>::infinity();
+    const TXForm transforms[] = {
+        TXForm(),
+        QuarterTurn(5, 5),
+        {1e30f, 0, 0, 1e30f, 0, 0},
+        {0, 0, 0, 0, 3, 3},
+        {1e-30f, 1, -1, 1e-30f, -1e30f, 1e30f},
+        {std::nanf(""), 0, 0, 1, 0, 0},
+        {1, 0, 0, 1, inf, 0},
+    };
+    QImage raster(3, 2, QImage::Format_Mono);
+    raster.fill(1);
+    QImage pattern(2, 2, QImage::Format_RGB32);
+    pattern.fill(qRgb(0, 128, 0));
+    for (const TXForm& transform : transforms)
+        for (int64_t a : values)
+            for (int64_t b : values)
+                Render(16, 16, [&](TDeviceContext& dc) {
+                    dc.SetWorldTransform(transform);
+                    dc.SetPen(Pen(3));
+                    dc.SetBrush({TBrushStyle::Pattern, 0, pattern});
+                    dc.SetBrushOrigin(a, b);
+                    const TPoint clip[] = {{a, b}, {b, a}, {kMax, kMin}, {0, b}};
+                    dc.SelectClipPolygon(clip, 4);
+                    dc.FillRect(a, b, kMax, kMin, dc.Brush());
+                    dc.Rectangle(a, a, b, b);
+                    dc.Ellipse(b, a, kMax, kMin);
+                    dc.Arc(a, b, b, a, kMin, kMax, a, b);
+                    dc.SetPen(Pen(0, TPenStyle::Dot));
+                    dc.Polygon(clip, 4);
+                    dc.SelectClipRect(a, kMin, b, kMax);
+                    dc.SetFont({int(a % 100), int(b % 100000)});
+                    dc.TextOut(a, b, "Ab");
+                    dc.StretchCopy(a, b, b, a, pattern, a, b, a, b);
+                    dc.StretchCopy(a, b, kMax, kMax, pattern, b, a, kMax, 1);
+                    dc.DrawRaster(a, b, b, a, raster, kRed);
+                    dc.DrawRaster(b, a, kMax, kMax, raster, kRed);
+                });
 }
