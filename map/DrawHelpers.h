@@ -34,9 +34,14 @@ void DrawRotatedText(TDeviceContext& dc, int64_t x, int64_t y, int escapement, T
 // Lays copies of the mark end to end along the polyline (device pixels), each
 // turned onto its segment and centred across it, a copy cut off by a segment's
 // end continued on the next segment. `zoom` is in percent, `mode` goes to
-// TMapMark::DrawEx. Leaves the identity transform and the last segment's clip
-// region; callers then clip to the whole view. With a view size (pixels) only
-// the copies that can show in the view (0, 0)-(viewWidth, viewHeight) are
-// drawn, so a long line costs what is visible; the copies drawn are the same.
+// TMapMark::DrawEx. Each segment gets its world transform (turned about its
+// start) and a clip polygon around it. Leaves the identity transform and the
+// last segment's clip region; callers then clip to the whole view. With a
+// view size (pixels) only the copies that can show in the view (0, 0)-
+// (viewWidth, viewHeight) are drawn, so a long line costs what is visible;
+// the copies drawn and the carry between segments are the same. A segment of
+// two equal points draws nothing and keeps the carry; a zoom that is not a
+// positive number draws nothing; the step is at least one pixel and a call
+// draws at most about a million copies, so the walk always ends.
 void DrawMarkAlongLine(TDeviceContext& dc, const TPoint* points, int count, const TMapMark& mark,
                        float zoom, int mode, int viewWidth = 0, int viewHeight = 0);
