@@ -26,10 +26,11 @@ constexpr qsizetype kMeasurePiece = 1024;
 
 } // namespace
 
-int RoundHalfAway(double x)
+namespace {
+
+// x rounded halves away from zero, unbounded; NaN stays NaN.
+long double RoundedHalfAway(double x)
 {
-    if (std::isnan(x))
-        return 0;
     double whole = 0.0;
     const double fraction = std::modf(x, &whole);
     long double rounded = whole;
@@ -37,7 +38,14 @@ int RoundHalfAway(double x)
         rounded += 1;
     else if (fraction <= -0.5)
         rounded -= 1;
-    return TruncToInt32(rounded);
+    return rounded;
+}
+
+} // namespace
+
+int RoundHalfAway(double x)
+{
+    return std::isnan(x) ? 0 : TruncToInt32(RoundedHalfAway(x));
 }
 
 void MeasureText(int& width, int& height, int fontHeight, const std::string& text)
@@ -92,14 +100,7 @@ int64_t RoundHalfAway64(double x)
 {
     if (std::isnan(x))
         return 0;
-    double whole = 0.0;
-    const double fraction = std::modf(x, &whole);
-    long double rounded = whole;
-    if (fraction >= 0.5)
-        rounded += 1;
-    else if (fraction <= -0.5)
-        rounded -= 1;
-    return std::clamp(TruncToInt64(rounded), -PositionLimit, PositionLimit);
+    return std::clamp(TruncToInt64(RoundedHalfAway(x)), -PositionLimit, PositionLimit);
 }
 
 // How far (pixels) a copy of the mark laid at a point of the line's axis can

@@ -74,13 +74,13 @@ public:
     virtual ~TDeviceContext() = default;
 
     // The pen and brush in effect for the following calls (GDI's select).
-    virtual void SetPen(const TPenSpec& pen) = 0;
-    virtual void SetBrush(const TBrushSpec& brush) = 0;
-    virtual TPenSpec Pen() const = 0;
-    virtual TBrushSpec Brush() const = 0;
+    void SetPen(const TPenSpec& pen) { FPen = pen; }
+    void SetBrush(const TBrushSpec& brush) { FBrush = brush; }
+    const TPenSpec& Pen() const { return FPen; }
+    const TBrushSpec& Brush() const { return FBrush; }
 
     // The current position and a line from it to a point (the end point is not drawn).
-    virtual void MoveTo(int64_t x, int64_t y) = 0;
+    void MoveTo(int64_t x, int64_t y) { FPos = {x, y}; }
     virtual void LineTo(int64_t x, int64_t y) = 0;
     virtual void Polyline(const TPoint* points, int count) = 0;
     // Closed, outlined with the pen and filled with the brush by the alternate rule.
@@ -98,26 +98,26 @@ public:
                           const TBrushSpec& brush) = 0;
 
     // Where a pattern brush's tile starts, device pixels (GDI's brush origin).
-    virtual void SetBrushOrigin(int64_t x, int64_t y) = 0;
+    void SetBrushOrigin(int64_t x, int64_t y) { FBrushOrigin = {x, y}; }
 
     // Background mode and colour, text colour; a new context is Opaque, white
     // background, black text.
-    virtual void SetBkMode(TBkMode mode) = 0;
-    virtual TBkMode BkMode() const = 0;
-    virtual void SetBkColor(TColorRef color) = 0;
-    virtual TColorRef BkColor() const = 0;
-    virtual void SetTextColor(TColorRef color) = 0;
-    virtual TColorRef TextColor() const = 0;
-    virtual void SetFont(const TFontSpec& font) = 0;
-    virtual TFontSpec Font() const = 0;
+    void SetBkMode(TBkMode mode) { FBkMode = mode; }
+    TBkMode BkMode() const { return FBkMode; }
+    void SetBkColor(TColorRef color) { FBkColor = color; }
+    TColorRef BkColor() const { return FBkColor; }
+    void SetTextColor(TColorRef color) { FTextColor = color; }
+    TColorRef TextColor() const { return FTextColor; }
+    void SetFont(const TFontSpec& font) { FFont = font; }
+    const TFontSpec& Font() const { return FFont; }
     // Writes the text (code page 1251 bytes) in the current font and text
     // colour with (x, y) the top-left corner of its unrotated cell; the font's
     // escapement turns it about that point. An empty text writes nothing.
     virtual void TextOut(int64_t x, int64_t y, const std::string& text) = 0;
 
     // The world transform applied to every later drawing call; identity ends it.
-    virtual void SetWorldTransform(const TXForm& transform) = 0;
-    virtual TXForm WorldTransform() const = 0;
+    virtual void SetWorldTransform(const TXForm& transform) { FTransform = transform; }
+    const TXForm& WorldTransform() const { return FTransform; }
 
     // The clip region, in device pixels whatever the world transform: a polygon
     // by the alternate rule, or a rectangle (right and bottom excluded). A new
@@ -136,4 +136,16 @@ public:
     // colour, the others keep what was there. Device pixels, not transformed.
     virtual void DrawRaster(int64_t x, int64_t y, int64_t width, int64_t height, const QImage& raster,
                             TColorRef color) = 0;
+
+protected:
+    // The state both implementations keep, read by their drawing calls.
+    TPenSpec FPen;
+    TBrushSpec FBrush;
+    TPoint FPos;
+    TPoint FBrushOrigin;
+    TBkMode FBkMode = TBkMode::Opaque;
+    TColorRef FBkColor = 0xFFFFFF;
+    TColorRef FTextColor = 0;
+    TFontSpec FFont;
+    TXForm FTransform;
 };

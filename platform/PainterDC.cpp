@@ -680,14 +680,21 @@ bool TPainterDC::CurveToDevice(QPainterPath& path, int64_t originX, int64_t orig
     return true;
 }
 
+bool TPainterDC::FillsGaps() const { return LineStyle(FPen.Style).Period && FBkMode == TBkMode::Opaque; }
+
+QPen TPainterDC::GapQPen() const
+{
+    QPen gaps(ColorToQColor(FBkColor), 0);
+    gaps.setCapStyle(Qt::SquareCap);
+    return gaps;
+}
+
 void TPainterDC::StrokeCurve(const QPainterPath& path)
 {
     FPainter.setBrush(Qt::NoBrush);
     if (ThinPen()) {
-        if (LineStyle(FPen.Style).Period && FBkMode == TBkMode::Opaque) {
-            QPen gaps(ColorToQColor(FBkColor), 0);
-            gaps.setCapStyle(Qt::SquareCap);
-            FPainter.setPen(gaps);
+        if (FillsGaps()) {
+            FPainter.setPen(GapQPen());
             FPainter.drawPath(path);
         }
         FPainter.setPen(ThinQPen());
@@ -738,10 +745,8 @@ void TPainterDC::Ellipse(int64_t left, int64_t top, int64_t right, int64_t botto
     if (ThinPen()) {
         // On whole coordinates QPainter draws a one-pixel solid outline by the
         // midpoint rule: symmetric, through the outermost pixels of the box.
-        if (LineStyle(FPen.Style).Period && FBkMode == TBkMode::Opaque) {
-            QPen gaps(ColorToQColor(FBkColor), 0);
-            gaps.setCapStyle(Qt::SquareCap);
-            FPainter.setPen(gaps);
+        if (FillsGaps()) {
+            FPainter.setPen(GapQPen());
             FPainter.drawEllipse(QRectF(l, t, w, h));
         }
         FPainter.setPen(ThinQPen());

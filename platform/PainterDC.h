@@ -72,12 +72,6 @@ public:
     TPainterDC(const TPainterDC&) = delete;
     TPainterDC& operator=(const TPainterDC&) = delete;
 
-    void SetPen(const TPenSpec& pen) override { FPen = pen; }
-    void SetBrush(const TBrushSpec& brush) override { FBrush = brush; }
-    TPenSpec Pen() const override { return FPen; }
-    TBrushSpec Brush() const override { return FBrush; }
-
-    void MoveTo(int64_t x, int64_t y) override { FPos = {x, y}; }
     void LineTo(int64_t x, int64_t y) override;
     void Polyline(const TPoint* points, int count) override;
     void Polygon(const TPoint* points, int count) override;
@@ -87,18 +81,8 @@ public:
              int64_t yStart, int64_t xEnd, int64_t yEnd) override;
     void FillRect(int64_t left, int64_t top, int64_t right, int64_t bottom,
                   const TBrushSpec& brush) override;
-    void SetBrushOrigin(int64_t x, int64_t y) override { FBrushOrigin = {x, y}; }
-    void SetBkMode(TBkMode mode) override { FBkMode = mode; }
-    TBkMode BkMode() const override { return FBkMode; }
-    void SetBkColor(TColorRef color) override { FBkColor = color; }
-    TColorRef BkColor() const override { return FBkColor; }
-    void SetTextColor(TColorRef color) override { FTextColor = color; }
-    TColorRef TextColor() const override { return FTextColor; }
-    void SetFont(const TFontSpec& font) override { FFont = font; }
-    TFontSpec Font() const override { return FFont; }
     void TextOut(int64_t x, int64_t y, const std::string& text) override;
     void SetWorldTransform(const TXForm& transform) override;
-    TXForm WorldTransform() const override { return FTransform; }
     void SelectClipPolygon(const TPoint* points, int count) override;
     void SelectClipRect(int64_t left, int64_t top, int64_t right, int64_t bottom) override;
     void StretchCopy(int64_t x, int64_t y, int64_t width, int64_t height, const QImage& source,
@@ -135,6 +119,10 @@ private:
     // Strokes a curve (device space) with the one-pixel or the wide pen, the
     // gaps of a styled one-pixel pen in the background colour when opaque.
     void StrokeCurve(const QPainterPath& path);
+    // Whether the gaps of the styled one-pixel pen are filled (opaque mode),
+    // and the pen that fills them first, in the background colour.
+    bool FillsGaps() const;
+    QPen GapQPen() const;
     void TransformedEllipse(int64_t left, int64_t top, int64_t right, int64_t bottom);
     void TransformedArc(int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t xStart,
                         int64_t yStart, int64_t xEnd, int64_t yEnd);
@@ -159,15 +147,6 @@ private:
     QPainter FPainter;
     int FWidth = 0;
     int FHeight = 0;
-    TPenSpec FPen;
-    TBrushSpec FBrush;
-    TPoint FPos;
-    TPoint FBrushOrigin;
-    TBkMode FBkMode = TBkMode::Opaque;
-    TColorRef FBkColor = 0xFFFFFF;
-    TColorRef FTextColor = 0;
-    TFontSpec FFont;
-    TXForm FTransform;
     bool FIdentity = true;
     bool FFiniteTransform = true;
     long double FPenScale = 1;  // sqrt(|det|) of the transform
