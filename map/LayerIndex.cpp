@@ -169,8 +169,11 @@ void TLayerIndex::Enter(TMapObject* object)
     e.Height = object->Height;
     e.Entered = true;
     const TCellRange r = CellsOf(e);
-    if (r.Level < 0)
+    if (r.Level < 0) {
+        FOdd.push_back(object);
+        e.OddSlot = static_cast<int32_t>(FOdd.size() - 1);
         return;
+    }
     const int32_t position = object->LayerPosition();
     constexpr int64_t maxCoord = std::numeric_limits<int32_t>::max();
     const TEntry entry{e.X, e.Y, int32_t(std::min(int64_t(e.X) + e.Width, maxCoord)),
@@ -196,6 +199,15 @@ void TLayerIndex::Leave(TMapObject* object) noexcept
     if (!e.Entered)
         return;
     e.Entered = false;
+    if (e.OddSlot >= 0) {
+        // The last one takes its place.
+        TMapObject* last = FOdd.back();
+        FOdd[e.OddSlot] = last;
+        last->FIndexEntry.OddSlot = e.OddSlot;
+        FOdd.pop_back();
+        e.OddSlot = -1;
+        return;
+    }
     const TCellRange r = CellsOf(e);
     if (r.Level < 0)
         return;
@@ -331,4 +343,104 @@ int TLayerIndex::Find(int32_t x, int32_t y)
         --c.End;
         seek(c);
     }
+}
+
+bool TLayerIndex::InView(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                         std::vector<int32_t>& positions)
+{
+    constexpr int64_t minCoord = std::numeric_limits<int32_t>::min();
+    constexpr int64_t maxCoord = std::numeric_limits<int32_t>::max();
+    // The cells keep right and bottom edges cut at the 32-bit range, which
+    // answers X + Width >= x0 truly only for x0 within it.
+    if (x0 > maxCoord || y0 > maxCoord)
+        return false;
+    if (x1 < minCoord || y1 < minCoord)
+        return true;  // every object starts at or after the 32-bit minimum
+    Flush();
+    const size_t start = positions.size();
+
+    // The cells to look at: those the view covers. With x1 < x0 an object
+    // passes only when it spans x1..x0, so the cells of that span hold it.
+    const int64_t lowX = std::max(std::min(x0, x1), minCoord);
+    const int64_t highX = std::min(std::max(x0, x1), maxCoord);
+    const int64_t lowY = std::max(std::min(y0, y1), minCoord);
+    const int64_t highY = std::min(std::max(y0, y1), maxCoord);
+    TCellRange ranges[LevelCount];
+    uint32_t scanned = 0;  // grids whose covered cells outnumber the cells held: read every cell
+    for (uint32_t levels = FLevels; levels != 0; levels &= levels - 1) {
+        const int level = std::countr_zero(levels);
+        const int shift = ShiftOf(level);
+        TCellRange& r = ranges[level];
+        r.Level = level;
+        r.X0 = lowX >> shift;
+        r.X1 = highX >> shift;
+        r.Y0 = lowY >> shift;
+        r.Y1 = highY >> shift;
+        const auto covered = uint64_t(r.X1 - r.X0 + 1) * uint64_t(r.Y1 - r.Y0 + 1);
+        if (covered > FCells.size() / 4)
+            scanned |= 1u << level;
+    }
+
+    // An object lying in several of the cells is taken in the first of them
+    // that the view covers.
+    const auto take = [&](const TCellRange& r, int64_t cx, int64_t cy, const TEntryList& list) {
+        const int shift = ShiftOf(r.Level);
+        const TEntry* d = list.Data();
+        for (uint32_t i = 0; i < list.Size(); ++i) {
+            const TEntry& e = d[i];
+            if (e.X0 > x1 || e.X1 < x0 || e.Y0 > y1 || e.Y1 < y0)
+                continue;
+            if (std::max(int64_t(e.X0) >> shift, r.X0) != cx ||
+                std::max(int64_t(e.Y0) >> shift, r.Y0) != cy)
+                continue;
+            positions.push_back(e.Position);
+        }
+    };
+    if (scanned != 0) {
+        constexpr uint64_t mask = (uint64_t(1) << 29) - 1;
+        constexpr int64_t bias = int64_t(1) << (31 - MinShift);
+        for (const TCell& cell : FCells) {
+            if (cell.Objects.Empty())
+                continue;  // a free cell
+            const int level = int(cell.Key >> 58);
+            if (!(scanned & (1u << level)))
+                continue;
+            const TCellRange& r = ranges[level];
+            const int64_t cx = int64_t((cell.Key >> 29) & mask) - bias;
+            const int64_t cy = int64_t(cell.Key & mask) - bias;
+            if (cx >= r.X0 && cx <= r.X1 && cy >= r.Y0 && cy <= r.Y1)
+                take(r, cx, cy, cell.Objects);
+        }
+    }
+    for (uint32_t levels = FLevels & ~scanned; levels != 0; levels &= levels - 1) {
+        const TCellRange& r = ranges[std::countr_zero(levels)];
+        for (int64_t cx = r.X0; cx <= r.X1; ++cx)
+            for (int64_t cy = r.Y0; cy <= r.Y1; ++cy) {
+                const int32_t cell = Lookup(Key(r.Level, cx, cy));
+                if (cell >= 0)
+                    take(r, cx, cy, FCells[cell].Objects);
+            }
+    }
+    for (TMapObject* object : FOdd) {
+        const TLayerIndexEntry& e = object->FIndexEntry;
+        if (e.X <= x1 && int64_t(e.X) + e.Width >= x0 && e.Y <= y1 && int64_t(e.Y) + e.Height >= y0)
+            positions.push_back(object->LayerPosition());
+    }
+
+    // Into layer order: a sort for a few, a bit per object for many.
+    const auto first = positions.begin() + static_cast<std::ptrdiff_t>(start);
+    const size_t n = positions.size() - start;
+    const int32_t top = n == 0 ? 0 : *std::max_element(first, positions.end());
+    if (n < 4096 || n < size_t(top) / 32) {
+        std::sort(first, positions.end());
+        return true;
+    }
+    std::vector<uint64_t> bits(size_t(top) / 64 + 1, 0);
+    for (auto p = first; p != positions.end(); ++p)
+        bits[size_t(*p) / 64] |= uint64_t(1) << (*p % 64);
+    auto out = first;
+    for (size_t w = 0; w < bits.size(); ++w)
+        for (uint64_t b = bits[w]; b != 0; b &= b - 1)
+            *out++ = int32_t(w * 64 + size_t(std::countr_zero(b)));
+    return true;
 }

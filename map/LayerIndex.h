@@ -10,7 +10,9 @@
 // so lies in at most 2 x 2 of its cells. The cells of all grids share one
 // hash table. A query looks at one cell of every grid that holds objects and
 // merges their lists, which are kept ordered by the objects' positions in the
-// layer, from the top down until the first hit.
+// layer, from the top down until the first hit. A view query (drawing) looks
+// at the cells of every grid that the view covers and yields the objects
+// whose bounds meet it in layer order.
 //
 // Objects whose bounds change are re-entered lazily: they are noted (Touch)
 // and re-entered at the next query.
@@ -31,6 +33,8 @@ struct TLayerIndexEntry {
     bool Entered = false;
     // Place in the list of objects to re-enter; -1 none.
     int32_t PendingSlot = -1;
+    // Place in the list of objects with a negative width or height; -1 none.
+    int32_t OddSlot = -1;
 };
 
 class TLayerIndex {
@@ -53,6 +57,16 @@ public:
     // The position of the topmost object whose HitTest holds the point, or -1.
     // May throw std::bad_alloc; the index is then to be dropped.
     int Find(int32_t x, int32_t y);
+    // Appends to `positions`, ascending, the positions of the objects whose
+    // bounds meet the view from (x0, y0) to (x1, y1), map units: X <= x1,
+    // X + Width >= x0, Y <= y1 and Y + Height >= y0, compared in 64 bits. This
+    // is the test an object's drawing passes before it draws anything, so the
+    // objects left out are those it would leave out. Bounds with a negative
+    // width or height are tested too (they can pass when x1 < x0 or y1 < y0).
+    // False, with nothing appended, when x0 or y0 lies beyond the 32-bit
+    // range: the index cannot answer there and the layer is to be walked.
+    // May throw std::bad_alloc; the index is then to be dropped.
+    bool InView(int64_t x0, int64_t y0, int64_t x1, int64_t y1, std::vector<int32_t>& positions);
 
 private:
     // Grid l has cells of 2^(MinShift + 2 l) map units: 8, 32, 128, ... 2^33.
@@ -154,6 +168,9 @@ private:
     uint32_t FLevels = 0;
     // Objects to re-enter at the next query; null where one has left since.
     std::vector<TMapObject*> FPending;
+    // Objects with a negative width or height: in no cell (no point lies in
+    // them), but a view query tests them one by one; unordered.
+    std::vector<TMapObject*> FOdd;
     // The positions of the entries are out of date.
     bool FRenumbered = false;
     bool FLost = false;

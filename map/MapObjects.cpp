@@ -127,15 +127,20 @@ void TMapObjects::ShiftObjectRefs(int matched, int first, int last, int shift)
         Page->Levels->ShiftObjectRefs(layer, matched, -1, first, last, shift);
 }
 
+TLayerIndex& TMapObjects::ReadyIndex() const
+{
+    if (FIndex && FIndex->Lost())
+        FIndex.reset();
+    if (!FIndex)
+        FIndex = std::make_unique<TLayerIndex>(FObjects);
+    return *FIndex;
+}
+
 int TMapObjects::ObjectAt(int x, int y) const
 {
     if (!PlainObjectSearch) {
         try {
-            if (FIndex && FIndex->Lost())
-                FIndex.reset();
-            if (!FIndex)
-                FIndex = std::make_unique<TLayerIndex>(FObjects);
-            return FIndex->Find(x, y);
+            return ReadyIndex().Find(x, y);
         } catch (const std::bad_alloc&) {
             // Without the memory for the index the layer is searched plainly;
             // the next search builds the index anew.
@@ -146,6 +151,43 @@ int TMapObjects::ObjectAt(int x, int y) const
         if (FObjects[i]->HitTest(x, y))
             return i;
     return -1;
+}
+
+void TMapObjects::ObjectsToDraw(std::vector<TMapObject*>& objects) const
+{
+    objects.clear();
+    objects.reserve(FObjects.size());
+    for (const auto& object : FObjects)
+        objects.push_back(object.get());
+}
+
+void TMapObjects::ObjectsToDraw(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                                std::vector<TMapObject*>& objects) const
+{
+    objects.clear();
+    if (!PlainObjectSearch) {
+        try {
+            std::vector<int32_t> positions;
+            if (ReadyIndex().InView(x0, y0, x1, y1, positions)) {
+                objects.reserve(positions.size());
+                for (const int32_t p : positions)
+                    objects.push_back(FObjects[size_t(p)].get());
+                return;
+            }
+        } catch (const std::bad_alloc&) {
+            // As ObjectAt: the layer is walked, the next query builds the index anew.
+            FIndex.reset();
+            objects.clear();
+        }
+        for (const auto& object : FObjects) {
+            const TMapObject& o = *object;
+            if (o.X <= x1 && int64_t(o.X) + o.Width >= x0 && o.Y <= y1 &&
+                int64_t(o.Y) + o.Height >= y0)
+                objects.push_back(object.get());
+        }
+        return;
+    }
+    ObjectsToDraw(objects);
 }
 
 uint32_t TMapObjects::WriteToFile(TFileBuffer& file, uint32_t offset) const

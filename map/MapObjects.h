@@ -36,8 +36,9 @@ public:
     // The objects that the last rendering of the page drew (not owned).
     std::vector<TMapObject*> Drawn;
     // Checking aid: ObjectAt tries every object from the last down, as the
-    // plain definition reads, instead of asking the spatial index. The results
-    // are the same; only the cost differs.
+    // plain definition reads, instead of asking the spatial index, and
+    // ObjectsToDraw yields every object. The results are the same; only the
+    // cost differs.
     bool PlainObjectSearch = false;
 
     // None outside 0..Count-1. Once the layer has been searched, the object
@@ -65,6 +66,17 @@ public:
     // TMapObject that change the bounds call it themselves. Objects of other
     // layers are ignored.
     void ObjectChanged(TMapObject* object) const;
+    // The objects that a drawing of the view from (x0, y0) to (x1, y1), map
+    // units, can show, in layer order, into `objects` (emptied first): those
+    // whose bounds pass X <= x1, X + Width >= x0, Y <= y1, Y + Height >= y0,
+    // the test an object's drawing makes before anything else, found through
+    // the spatial index (built when absent), or by testing every object where
+    // the index cannot answer; every object while PlainObjectSearch is set.
+    // The objects are not noted as Get notes them: drawing changes no bounds.
+    void ObjectsToDraw(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                       std::vector<TMapObject*>& objects) const;
+    // Every object in layer order, not noted.
+    void ObjectsToDraw(std::vector<TMapObject*>& objects) const;
 
     void InitObjectParams();
     void InitParams();
@@ -92,7 +104,10 @@ private:
     // objects first..last move by shift.
     void ShiftObjectRefs(int matched, int first, int last, int shift);
 
+    // The spatial index, built anew when absent or lost; may throw std::bad_alloc.
+    TLayerIndex& ReadyIndex() const;
+
     std::vector<std::unique_ptr<TMapObject>> FObjects;
-    // Built by the first ObjectAt; none until then and after reading a layer.
+    // Built by the first query; none until then and after reading a layer.
     mutable std::unique_ptr<TLayerIndex> FIndex;
 };

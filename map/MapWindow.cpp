@@ -2,6 +2,7 @@
 
 #include "map/MapPage.h"
 #include "platform/Cp1251.h"
+#include "platform/PainterDC.h"
 
 #include <QByteArray>
 
@@ -14,7 +15,9 @@ void TImageWindow::PaintPage(TMapPage& page)
     const int w = std::max(page.ViewWidth, 0), h = std::max(page.ViewHeight, 0);
     if (Image.width() != w || Image.height() != h)
         Image = QImage(w, h, QImage::Format_RGB32);
-    Image.fill(ColorToQColor(page.BackBrush.Color));
+    // The painter ends before the image is looked at.
+    TPainterDC dc(Image);
+    page.PaintView(dc);
 }
 
 TMapLayersView* MapLayersEdit = nullptr;

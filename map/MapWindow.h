@@ -22,7 +22,9 @@ public:
 };
 
 // A window binding that renders at once into an image of the page's viewport
-// (previews, tests); it counts the paints.
+// (previews, tests): the whole view (TMapPage::PaintView) painted into an image
+// of ViewWidth x ViewHeight pixels, made anew when the size changes. It counts
+// the paints.
 class TImageWindow : public TMapWindow {
 public:
     void PaintPage(TMapPage& page) override;
