@@ -14,6 +14,12 @@
 
 #include <QGuiApplication>
 
+#ifndef URBANO_LIBFUZZER
+// The replay test owns its application and destroys it at the end, so that
+// the font caches it filled are freed before the leak check.
+#include "GuiApp.h"
+#endif
+
 #include <climits>
 #include <memory>
 

@@ -475,8 +475,12 @@ TEST_F(ViewQueryTest, IndexFindsWhatThePlainTestKeeps)
             const int at = Rand(0, layer.Count() - 1);
             if (Chance(40)) {
                 TMapObject& o = *layer.Get(at);
-                o.X += Rand(-500, 500);
-                o.Y += Rand(-500, 500);
+                // Objects at the ends of the coordinate range stay there.
+                const auto moved = [&](int32_t v) {
+                    return int32_t(std::clamp<int64_t>(int64_t(v) + Rand(-500, 500), INT32_MIN, INT32_MAX));
+                };
+                o.X = moved(o.X);
+                o.Y = moved(o.Y);
             } else if (Chance(50)) {
                 layer.Delete(at);
             } else {
