@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -278,3 +280,15 @@ private:
     benchmark::State& FState;
     std::string FLabel;
 };
+
+// The main of a benchmark program that measures or draws text: fonts need a
+// GUI application (offscreen).
+inline int RunBenchmarksWithGuiApplication(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

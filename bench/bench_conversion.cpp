@@ -139,12 +139,4 @@ BENCHMARK(BM_Conversion)->UseManualTime()->Iterations(3)->Unit(benchmark::kMilli
 }  // namespace
 
 // The caption font needs a GUI application (offscreen).
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksWithGuiApplication(argc, argv); }

@@ -258,12 +258,4 @@ BENCHMARK(BM_ZoomedView)->UseManualTime()->Iterations(1)->Unit(benchmark::kMilli
 }  // namespace
 
 // Text needs a GUI application (offscreen).
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksWithGuiApplication(argc, argv); }

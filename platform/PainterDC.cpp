@@ -150,6 +150,23 @@ struct TClipBox {
     long double Left, Top, Right, Bottom;
 };
 
+struct TBox64 {
+    int64_t MinX, MinY, MaxX, MaxY;
+};
+
+// The smallest and largest coordinates of the points (count >= 1).
+TBox64 PointsBox(const TPoint* points, int count)
+{
+    TBox64 box{points[0].X, points[0].Y, points[0].X, points[0].Y};
+    for (int i = 1; i < count; ++i) {
+        box.MinX = std::min(box.MinX, points[i].X);
+        box.MaxX = std::max(box.MaxX, points[i].X);
+        box.MinY = std::min(box.MinY, points[i].Y);
+        box.MaxY = std::max(box.MaxY, points[i].Y);
+    }
+    return box;
+}
+
 struct TPointL {
     long double X, Y;
 };
@@ -537,13 +554,7 @@ void TPainterDC::DrawWidePath(const TPoint* points, int count, bool closed)
 
 void TPainterDC::FillPolygon(const TPoint* points, int count, const QBrush& brush)
 {
-    int64_t minX = points[0].X, maxX = minX, minY = points[0].Y, maxY = minY;
-    for (int i = 1; i < count; ++i) {
-        minX = std::min(minX, points[i].X);
-        maxX = std::max(maxX, points[i].X);
-        minY = std::min(minY, points[i].Y);
-        maxY = std::max(maxY, points[i].Y);
-    }
+    const auto [minX, minY, maxX, maxY] = PointsBox(points, count);
     if (maxX < 0 || minX >= FWidth || maxY < 0 || minY >= FHeight)
         return;
     const int64_t margin = ClipMargin();
@@ -937,13 +948,7 @@ void TPainterDC::SelectClipPolygon(const TPoint* points, int count)
             return;
         }
     }
-    int64_t minX = points[0].X, maxX = minX, minY = points[0].Y, maxY = minY;
-    for (int i = 1; i < count; ++i) {
-        minX = std::min(minX, points[i].X);
-        maxX = std::max(maxX, points[i].X);
-        minY = std::min(minY, points[i].Y);
-        maxY = std::max(maxY, points[i].Y);
-    }
+    const auto [minX, minY, maxX, maxY] = PointsBox(points, count);
     if (maxX < 0 || minX >= FWidth || maxY < 0 || minY >= FHeight) {
         SetClipBounds(QRect());
         return;
