@@ -77,6 +77,18 @@ void TMobileCaption::Write(TMobileWriter& w) const
     w.Bytes(Text.data(), Text.size());
 }
 
+bool TMobileCaption::Place(int64_t dx, int64_t dy, uint16_t color)
+{
+    if (!FitsI16(dx) || !FitsI16(dy)) {
+        Text.clear();
+        return false;
+    }
+    DX = static_cast<int16_t>(dx);
+    DY = static_cast<int16_t>(dy);
+    Color = color;
+    return true;
+}
+
 std::string MobileCaptionText(const std::string& caption)
 {
     return caption.substr(0, std::min(caption.size(), MobileMaxCaption));
@@ -302,15 +314,9 @@ bool PlanObject(const TMapObject& o, int32_t originX, int32_t originY, int32_t w
     }
     plan.Caption.Text = MobileCaptionText(o.Values.GetValue(ObjectCaptionID));
     if (!plan.Caption.Text.empty()) {
-        if (!FitsI16(o.CaptionDX) || !FitsI16(o.CaptionDY)) {
+        MobileCaptionAngle(o.CaptionAngle, plan.Caption.Negative, plan.Caption.Angle);
+        if (!plan.Caption.Place(o.CaptionDX, o.CaptionDY, MobileColor(o.GetLabelColor())))
             Warn(warnings, ObjectName(o) + Cp1251(u8": подпись не помещается в 16 бит и не записана"));
-            plan.Caption.Text.clear();
-        } else {
-            MobileCaptionAngle(o.CaptionAngle, plan.Caption.Negative, plan.Caption.Angle);
-            plan.Caption.DX = static_cast<int16_t>(o.CaptionDX);
-            plan.Caption.DY = static_cast<int16_t>(o.CaptionDY);
-            plan.Caption.Color = MobileColor(o.GetLabelColor());
-        }
     }
     return FitRecord(2 + plan.Caption.Size() + geometry, room,
                      ObjectName(o) + Cp1251(u8" пропущен: запись длиннее 65535 байт"), warnings, plan.Size);
@@ -417,15 +423,11 @@ bool PlanLine(const TMapComm& line, int32_t originX, int32_t originY, int32_t wi
         if (!MobileLinePlacement(line, originX, originY, plan.Caption.Text.size(), at)) {
             Warn(warnings, LineName(line) + Cp1251(u8": отрезок подписи не образуется, записана без подписи"));
             plan.Caption.Text.clear();
-        } else if (!FitsI16(at.DX) || !FitsI16(at.DY)) {
-            Warn(warnings, LineName(line) + Cp1251(u8": подпись не помещается в 16 бит и не записана"));
-            plan.Caption.Text.clear();
         } else {
             plan.Caption.Negative = at.Angle10 < 0;
             plan.Caption.Angle = static_cast<uint8_t>(std::abs(at.Angle10) / 10);
-            plan.Caption.DX = static_cast<int16_t>(at.DX);
-            plan.Caption.DY = static_cast<int16_t>(at.DY);
-            plan.Caption.Color = MobileColor(static_cast<TColorRef>(line.Label().Color));
+            if (!plan.Caption.Place(at.DX, at.DY, MobileColor(static_cast<TColorRef>(line.Label().Color))))
+                Warn(warnings, LineName(line) + Cp1251(u8": подпись не помещается в 16 бит и не записана"));
         }
     }
     return FitRecord(2 + plan.Caption.Size() + geometry, room,

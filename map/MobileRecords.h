@@ -88,6 +88,9 @@ struct TMobileCaption {
     uint16_t Color = 0;
     uint32_t Size() const { return Text.empty() ? 1 : static_cast<uint32_t>(Text.size() + 8); }
     void Write(TMobileWriter& w) const;
+    // Takes the offsets and colour; offsets beyond 16 bits are never written
+    // wrapped: the caption is dropped (Text emptied) and false returned.
+    bool Place(int64_t dx, int64_t dy, uint16_t color);
 };
 
 // The caption text of an element value: its first 127 characters.
