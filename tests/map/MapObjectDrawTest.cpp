@@ -6,6 +6,7 @@
 #include "platform/RecordingDC.h"
 
 #include "GuiApp.h"
+#include "RasterPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,8 @@ protected:
         TMapObjects& lib = *Doc.LibraryLayer;
         TMapObject& pattern = *lib.Get(lib.Add(ObjectRaster));
         pattern.SetSize(4, 2);
-        SetPixel(pattern, 0, 0);
-        SetPixel(pattern, 3, 1);
+        SetRasterPixel(pattern, 0, 0);
+        SetRasterPixel(pattern, 3, 1);
         TMapObject& marks = *lib.Get(lib.Add(ObjectMark));
         marks.Marks->Get(marks.Marks->Add())->AddPrimitive(MarkRectangle, 0, 0, 6, 2, 0, 0, 0, 0, 0x00FF00, -1, 1);
         marks.Marks->Get(marks.Marks->Add())->AddPrimitive(MarkRectangle, 0, 0, 10, 10, 0, 0, 0, 0, 0xFF0000, -1, 1);
@@ -44,13 +45,6 @@ protected:
         poly.AddPoint(0, 0);
         poly.AddPoint(40, 30);
         poly.SetColor(0x0000FF);
-    }
-
-    static void SetPixel(TMapObject& raster, int x, int y)
-    {
-        // Rows bottom-up; pixel x is bit 7 - x mod 8 of byte x div 8 of its row.
-        const size_t row = static_cast<size_t>(raster.RowCount - 1 - y);
-        raster.Bits[row * raster.RowDwords + x / 32] |= uint32_t(0x80 >> (x % 8)) << (8 * ((x / 8) % 4));
     }
 
     TMapObject& New(int kind) { return *Layer.Get(Layer.Add(kind)); }
@@ -253,7 +247,7 @@ TEST_F(MapObjectDrawTest, RasterAndMarkObjects)
     raster.X = 30;
     raster.Y = 40;
     raster.SetSize(5, 3);
-    SetPixel(raster, 4, 2);
+    SetRasterPixel(raster, 4, 2);
     raster.SetColor(0x0000FF);
     TRecordingDC dc;
     EXPECT_EQ(raster.Draw(dc, 10, 20, 800, 600, 150), 1);
@@ -370,8 +364,8 @@ TEST_F(MapObjectDrawTest, RasterPixelsTakeTheColourOthersStay)
     raster.X = 2;
     raster.Y = 3;
     raster.SetSize(4, 2);
-    SetPixel(raster, 0, 0);
-    SetPixel(raster, 3, 1);
+    SetRasterPixel(raster, 0, 0);
+    SetRasterPixel(raster, 3, 1);
     raster.SetColor(0x0000FF);  // red
     for (const auto& [zoom, s, name] :
          {std::tuple(100.f, 1, "MapObjectDraw_raster_100"), {200.f, 2, "MapObjectDraw_raster_200"}}) {

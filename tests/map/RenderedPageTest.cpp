@@ -8,6 +8,7 @@
 #include "platform/Cp1251.h"
 
 #include "GuiApp.h"
+#include "RasterPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,6 @@
 namespace {
 
 constexpr TColorRef Back = 0x404040;
-
-void SetPixel(TMapObject& raster, int x, int y)
-{
-    // Rows bottom-up; pixel x is bit 7 - x mod 8 of byte x div 8 of its row.
-    const size_t row = static_cast<size_t>(raster.RowCount - 1 - y);
-    raster.Bits[row * raster.RowDwords + x / 32] |= uint32_t(0x80 >> (x % 8)) << (8 * ((x / 8) % 4));
-}
 
 TMapObject& Polygon(TMapObjects& layer, std::initializer_list<TMapPoint> points, int width, TColorRef color)
 {
@@ -51,14 +45,14 @@ protected:
         TMapObjects& lib = *Doc.LibraryLayer;
         TMapObject& pattern = *lib.Get(lib.Add(ObjectRaster));
         pattern.SetSize(4, 2);
-        SetPixel(pattern, 0, 0);
-        SetPixel(pattern, 2, 1);
+        SetRasterPixel(pattern, 0, 0);
+        SetRasterPixel(pattern, 2, 1);
 
         TMapObjects& layer = *Page->GetLayer(Page->AddLayer());
         TMapObject& raster = *layer.Get(layer.Add(ObjectRaster));
         raster.SetSize(8, 8);
         raster.X = raster.Y = 10;
-        SetPixel(raster, 2, 2);
+        SetRasterPixel(raster, 2, 2);
         raster.SetColor(0x00FF00);
         layer.ObjectChanged(&raster);
 
