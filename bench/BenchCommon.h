@@ -62,9 +62,9 @@ inline void AddChainedLines(TMapComms& level, int lines, int nodesPerLine, int l
 // ---- Generated document ---------------------------------------------------------------
 
 struct TBenchDocShape {
-    int Objects = 100000;     // map objects, spread evenly over the layers
+    int Objects = 100000;  // map objects, spread evenly over the layers
     int Layers = 4;
-    int Lines = 50000;        // network lines, spread evenly over the levels
+    int Lines = 50000;  // network lines, spread evenly over the levels
     int NodesPerLine = 5;
     int Levels = 2;
     int LinesPerRow = 100;
@@ -190,7 +190,8 @@ inline std::unique_ptr<TMapDocument> MakeBenchDocument(const TBenchDocShape& lay
         level.Values.SetValue(LevelNameID, std::to_string(10 * (v + 1)) + " kV");
         const int count = std::min(perLevel, layout.Lines - lines);
         // Each level below the objects and below the level before it.
-        const int32_t top = (layout.Objects / 1000 + 1) * 50 + v * (count / layout.LinesPerRow + 1) * 200;
+        const int32_t top =
+            (layout.Objects / 1000 + 1) * 50 + v * (count / layout.LinesPerRow + 1) * 200;
         AddChainedLines(level, count, layout.NodesPerLine, layout.LinesPerRow, 100, top,
                         [&](TMapComm& line, int j) {
                             line.Color = 0x000000FF + (j % 8) * 0x1000;

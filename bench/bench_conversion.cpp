@@ -33,24 +33,28 @@ QByteArray MakeSchematic(int n)
         // the cable from the previous switch's right terminal to its left one.
         if (made)
             json += ",";
-        json += R"({"type": "выключатель", "x": )" + std::to_string(x) + R"(, "y": )" + std::to_string(y) +
-                R"(, "params": [["положение", ")" + std::string(i % 7 == 0 ? "отключен" : "включен") + R"("]]})";
+        json += R"({"type": "выключатель", "x": )" + std::to_string(x) + R"(, "y": )" +
+                std::to_string(y) + R"(, "params": [["положение", ")" +
+                std::string(i % 7 == 0 ? "отключен" : "включен") + R"("]]})";
         ++made;
         if (col > 0) {
-            json += R"(,{"type": "кабельная_линия", "vertices": [[)" + std::to_string(x - 11) + "," +
-                    std::to_string(y) + "],[" + std::to_string(x - 6) + "," + std::to_string(y + 3) + "],[" +
-                    std::to_string(x - 1) + "," + std::to_string(y) +
-                    R"(]], "params": [["цвет", "авто"], ["класс_напряжения", "10кВ"], ["толщина_линии", "авто"]]})";
+            json +=
+                R"(,{"type": "кабельная_линия", "vertices": [[)" + std::to_string(x - 11) + "," +
+                std::to_string(y) + "],[" + std::to_string(x - 6) + "," + std::to_string(y + 3) +
+                "],[" + std::to_string(x - 1) + "," + std::to_string(y) +
+                R"(]], "params": [["цвет", "авто"], ["класс_напряжения", "10кВ"], ["толщина_линии", "авто"]]})";
             ++made;
         }
         if (i % 4 == 0) {
             const std::string bx = std::to_string(x - 4), by = std::to_string(y + 5);
             const std::string bx2 = std::to_string(x + 4), by2 = std::to_string(y + 12);
-            json += R"(,{"type": "многоугольник", "vertices": [[)" + bx + "," + by + "],[" + bx2 + "," + by +
-                    "],[" + bx2 + "," + by2 + "],[" + bx + "," + by2 + R"(]], "params": [["цвет", "серый_25%"]]})";
-            json += R"(,{"type": "метка", "vertices": [[)" + std::to_string(x - 2) + "," + std::to_string(y + 8) +
-                    R"(]], "params": [["текст", "ТП-)" + std::to_string(i) +
-                    R"("], ["угол_наклона", "0"], ["масштаб", "0"], ["цвет_заполнения", "белый"], ["цвет_текста", "черный"]]})";
+            json += R"(,{"type": "многоугольник", "vertices": [[)" + bx + "," + by + "],[" + bx2 +
+                    "," + by + "],[" + bx2 + "," + by2 + "],[" + bx + "," + by2 +
+                    R"(]], "params": [["цвет", "серый_25%"]]})";
+            json +=
+                R"(,{"type": "метка", "vertices": [[)" + std::to_string(x - 2) + "," +
+                std::to_string(y + 8) + R"(]], "params": [["текст", "ТП-)" + std::to_string(i) +
+                R"("], ["угол_наклона", "0"], ["масштаб", "0"], ["цвет_заполнения", "белый"], ["цвет_текста", "черный"]]})";
             made += 2;
         }
     }

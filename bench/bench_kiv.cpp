@@ -49,8 +49,8 @@ TKivFixture& Fixture()
         f->Doc = MakeBenchDocument(layout);
     });
     TFileBuffer file;
-    f->Ok = f->Dir.isValid() && f->Doc->WriteMap(file) &&
-            f->Doc->SaveToFile(f->MapPath) == MapFileOK;
+    f->Ok =
+        f->Dir.isValid() && f->Doc->WriteMap(file) && f->Doc->SaveToFile(f->MapPath) == MapFileOK;
     f->Bytes = file.TakeBytes();
     std::fprintf(stderr,
                  "generated %d objects, %d lines of %d nodes (description %d bytes) in %.1f s: "
@@ -101,15 +101,15 @@ void BM_KivSave(benchmark::State& state)
         const double s = TimeSeconds([&] { code = f.Doc->SaveToFile(f.SavePath); });
         bool plain = false;
         const double w = TimeSeconds([&] { plain = PlainWrite(f.PlainPath, f.Bytes, false); });
-        if (code != MapFileOK || !plain ||
-            QFileInfo(f.SavePath).size() != qint64(f.Bytes.size())) {
+        if (code != MapFileOK || !plain || QFileInfo(f.SavePath).size() != qint64(f.Bytes.size())) {
             state.SkipWithError("save failed");
             return;
         }
         const double ws = TimeSeconds([&] { PlainWrite(f.PlainPath, f.Bytes, true); });
         TFileBuffer buffer;
         const double se = TimeSeconds([&] { f.Doc->WriteMap(buffer); });
-        const double st = TimeSeconds([&] { SaveBytesToFile(f.SavePath, buffer.Data(), buffer.Size()); });
+        const double st =
+            TimeSeconds([&] { SaveBytesToFile(f.SavePath, buffer.Data(), buffer.Size()); });
         save = std::min(save, s);
         write = std::min(write, w);
         writeSync = std::min(writeSync, ws);
@@ -204,7 +204,8 @@ int LoadChild(const char* path)
     }
     const long long before = reset ? StatusKiB("VmRSS") : StatusKiB("VmHWM");
     int code = -1;
-    const double seconds = TimeSeconds([&] { code = doc->LoadFromFile(QString::fromLocal8Bit(path)); });
+    const double seconds =
+        TimeSeconds([&] { code = doc->LoadFromFile(QString::fromLocal8Bit(path)); });
     std::printf("%lld %lld %lld %.6f %d\n", before, StatusKiB("VmHWM"), StatusKiB("VmRSS"), seconds,
                 code);
     return 0;
@@ -246,8 +247,9 @@ void BM_KivLoadPeakMemory(benchmark::State& state)
         if (pid > 0)
             ::waitpid(pid, &status, 0);
         double seconds = 0;
-        if (pid < 0 || std::sscanf(out.c_str(), "%lld %lld %lld %lf %d", &before, &peak, &after,
-                                   &seconds, &code) != 5 ||
+        if (pid < 0 ||
+            std::sscanf(out.c_str(), "%lld %lld %lld %lf %d", &before, &peak, &after, &seconds,
+                        &code) != 5 ||
             code != MapFileOK) {
             state.SkipWithError("the child's load failed");
             return;

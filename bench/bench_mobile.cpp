@@ -54,8 +54,8 @@ void BM_MobileExport(benchmark::State& state)
     s.Overlap = 0;
     for (auto _ : state) {
         QTemporaryDir a, b;
-        const double bucketed = TimeSeconds(
-            [&] { ExportMobileFiles(*doc, a.path(), s, TMobileCandidates::Bucketed); });
+        const double bucketed =
+            TimeSeconds([&] { ExportMobileFiles(*doc, a.path(), s, TMobileCandidates::Bucketed); });
         const double plain =
             TimeSeconds([&] { ExportMobileFiles(*doc, b.path(), s, TMobileCandidates::Plain); });
         state.SetIterationTime(bucketed);
@@ -72,5 +72,10 @@ void BM_MobileExport(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_MobileExport)->Arg(100)->Arg(200)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MobileExport)
+    ->Arg(100)
+    ->Arg(200)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

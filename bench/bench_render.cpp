@@ -34,10 +34,7 @@ namespace {
 
 constexpr int FrameWidth = 1280, FrameHeight = 800;
 
-int Px(int64_t v)
-{
-    return int(std::clamp<int64_t>(v, -(int64_t(1) << 24), int64_t(1) << 24));
-}
+int Px(int64_t v) { return int(std::clamp<int64_t>(v, -(int64_t(1) << 24), int64_t(1) << 24)); }
 
 QPolygon ToPolygon(const std::vector<TPoint>& points)
 {
@@ -113,7 +110,10 @@ void Replay(const std::vector<TDrawCall>& calls, QImage& image)
         case TDrawCall::TKind::TextOut: {
             auto it = fonts.find(c.Font.Height);
             if (it == fonts.end())
-                it = fonts.emplace(c.Font.Height, c.Font.Height == 0 ? QFont() : CaptionFont(c.Font.Height)).first;
+                it = fonts
+                         .emplace(c.Font.Height,
+                                  c.Font.Height == 0 ? QFont() : CaptionFont(c.Font.Height))
+                         .first;
             p.setFont(it->second);
             p.setPen(ColorToQColor(c.TextColor));
             pen = TPenSpec{TPenStyle::None, -2, 0};

@@ -108,8 +108,11 @@ int FindParamIndex(const Params& params, const std::string& name)
     return -1;
 }
 
-TConversion::TConversion(TMapDocument& document, TConversionSettings& settings, TMeasureText measure)
-    : MapDocument(document), Settings(settings), FMeasure(std::move(measure))
+TConversion::TConversion(TMapDocument& document, TConversionSettings& settings,
+                         TMeasureText measure)
+    : MapDocument(document)
+    , Settings(settings)
+    , FMeasure(std::move(measure))
 {
     if (!FMeasure)
         FMeasure = [](int& w, int& h, int height, const std::string& text) {
@@ -223,9 +226,9 @@ void TConversion::ConvertNetworkLine(const SDEObject2& e, const std::string& typ
     line.Color = color == words.Auto ? Settings.VoltageClassColor(ByName(e, words.VoltageClass))
                                      : ColorByName(color);
     const std::string width = ByIndex(e, words.Width);
-    line.SetLineWidth(width == words.Auto
-                          ? static_cast<uint8_t>(std::clamp(Settings.DefaultLineWidth(type), 0, 255))
-                          : WidthByte(width));
+    line.SetLineWidth(width == words.Auto ? static_cast<uint8_t>(
+                                                std::clamp(Settings.DefaultLineWidth(type), 0, 255))
+                                          : WidthByte(width));
 
     if (type == words.Bus)
         InsertBusTaps(e, line);
@@ -272,12 +275,15 @@ void TConversion::InsertBusTaps(const SDEObject2& e, TMapComm& line)
 void TConversion::PlaceTemplate(const SDEObject2& e, const std::string& type)
 {
     int32_t dx = 0, dy = 0;
-    const TMapComm* source = Settings.FindLibraryObject(type, std::string(), e.Orient90() & 3, 0, dx, dy);
+    const TMapComm* source =
+        Settings.FindLibraryObject(type, std::string(), e.Orient90() & 3, 0, dx, dy);
     if (!source)
         return;
     // Centred on the insertion point, moved by the row's offsets.
-    const int32_t x = TruncSat<int32_t>(static_cast<long double>(e.X(0)) * 8 - source->Width / 2 + dx);
-    const int32_t y = TruncSat<int32_t>(static_cast<long double>(e.Y(0)) * 8 - source->Height / 2 + dy);
+    const int32_t x =
+        TruncSat<int32_t>(static_cast<long double>(e.X(0)) * 8 - source->Width / 2 + dx);
+    const int32_t y =
+        TruncSat<int32_t>(static_cast<long double>(e.Y(0)) * 8 - source->Height / 2 + dy);
     TMapComms& level = *MapDocument.Pages->Get(0)->Levels->Get(0);
     TMapComm& copy = *level.Get(level.AddCopy(*source, x, y));
     std::string position;
@@ -364,13 +370,14 @@ void TConversion::ConvertLabel(const SDEObject2& e, bool isLabel)
 void TConversion::CollectTypes(const SDEObjects2& elements)
 {
     const TWords& w = Words();
-    const std::array<const std::string*, 10> skipped = {&w.Bus,  &w.Busbar, &w.Cable,     &w.Overhead,
-                                                        &w.Text, &w.Tap,    &w.Rectangle, &w.Connector,
-                                                        &w.Container, &w.Link};
+    const std::array<const std::string*, 10> skipped = {
+        &w.Bus, &w.Busbar,    &w.Cable,     &w.Overhead,  &w.Text,
+        &w.Tap, &w.Rectangle, &w.Connector, &w.Container, &w.Link};
     for (int i = 0; i < elements.Count(); ++i) {
         const SDEObject2& e = elements.Item(i);
         const std::string type = TypeOf(e);
-        if (std::none_of(skipped.begin(), skipped.end(), [&](const std::string* s) { return *s == type; }))
+        if (std::none_of(skipped.begin(), skipped.end(),
+                         [&](const std::string* s) { return *s == type; }))
             Settings.AddType(type, std::string(), e.Orient90() & 3, 0);
     }
     for (int i = 0; i < elements.Count(); ++i) {

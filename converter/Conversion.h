@@ -25,7 +25,8 @@ class TMapDocument;
 
 // The width and height in pixels of a caption text (code page 1251) in the
 // caption font of the given height.
-using TMeasureText = std::function<void(int& width, int& height, int fontHeight, const std::string& text)>;
+using TMeasureText =
+    std::function<void(int& width, int& height, int fontHeight, const std::string& text)>;
 
 class TConversion {
 public:

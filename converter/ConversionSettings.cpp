@@ -111,8 +111,9 @@ int TConversionSettings::DefaultLineWidth(const std::string& lineType) const
     return 1;
 }
 
-TMapComm* TConversionSettings::FindLibraryObject(const std::string& typeName, const std::string& keyText,
-                                                 int32_t orientation, int32_t scale, int32_t& offsetX,
+TMapComm* TConversionSettings::FindLibraryObject(const std::string& typeName,
+                                                 const std::string& keyText, int32_t orientation,
+                                                 int32_t scale, int32_t& offsetX,
                                                  int32_t& offsetY) const
 {
     const TOvrenaRec* row = Table.Items(Table.IndexOf(typeName, keyText, orientation, scale));

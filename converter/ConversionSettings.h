@@ -20,8 +20,8 @@ constexpr int VoltageClassCount = 18;
 constexpr int LineTypeCount = 4;
 
 struct TVoltageClass {
-    const char8_t* Caption;     // shown in the options window
-    const char8_t* ClassText;   // the schematic's voltage class that selects the row
+    const char8_t* Caption;    // shown in the options window
+    const char8_t* ClassText;  // the schematic's voltage class that selects the row
     const char8_t* InitialColor;
 };
 // The 18 rows in order.

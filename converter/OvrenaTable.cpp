@@ -22,16 +22,21 @@ void WriteText(TFileBuffer& file, const std::string& text)
 
 // ---- TOvrenaRec -------------------------------------------------------------
 
-TOvrenaRec::TOvrenaRec(std::string typeName, std::string keyText, int32_t orientation, int32_t scale)
-    : TypeName(std::move(typeName)), KeyText(std::move(keyText)), Orientation(orientation), Scale(scale)
+TOvrenaRec::TOvrenaRec(std::string typeName, std::string keyText, int32_t orientation,
+                       int32_t scale)
+    : TypeName(std::move(typeName))
+    , KeyText(std::move(keyText))
+    , Orientation(orientation)
+    , Scale(scale)
 {
 }
 
-bool TOvrenaRec::Matches(const std::string& typeName, const std::string& keyText, int32_t orientation,
-                         int32_t scale) const
+bool TOvrenaRec::Matches(const std::string& typeName, const std::string& keyText,
+                         int32_t orientation, int32_t scale) const
 {
     // Byte for byte: no case folding, no trimming.
-    return Orientation == orientation && Scale == scale && TypeName == typeName && KeyText == keyText;
+    return Orientation == orientation && Scale == scale && TypeName == typeName &&
+           KeyText == keyText;
 }
 
 void TOvrenaRec::WriteToFile(TFileBuffer& file) const
@@ -89,8 +94,8 @@ void TOvrenaList::Delete(int index)
     FList.erase(FList.begin() + index);
 }
 
-int TOvrenaList::IndexOf(const std::string& typeName, const std::string& keyText, int32_t orientation,
-                         int32_t scale) const
+int TOvrenaList::IndexOf(const std::string& typeName, const std::string& keyText,
+                         int32_t orientation, int32_t scale) const
 {
     for (int i = 0; i < Count(); ++i)
         if (FList[static_cast<size_t>(i)]->Matches(typeName, keyText, orientation, scale))

@@ -5,7 +5,8 @@
 #include <algorithm>
 
 TChunkWriter::TChunkWriter(TFileBuffer& file, uint32_t offset, uint32_t tag)
-    : FFile(file), FOffset(offset)
+    : FFile(file)
+    , FOffset(offset)
 {
     FFile.Seek(offset);
     FFile.WriteU32(tag);
@@ -72,8 +73,10 @@ uint64_t TChunkReader::HeaderEnd(TFileBuffer& file, uint32_t offset, uint32_t& t
 }
 
 TChunkReader::TChunkReader(TFileBuffer& file, uint32_t offset)
-    : FFile(file), FOffset(offset),
-      FEnd(static_cast<uint32_t>(HeaderEnd(file, offset, FTag, FLength))), FLimit(file, FEnd)
+    : FFile(file)
+    , FOffset(offset)
+    , FEnd(static_cast<uint32_t>(HeaderEnd(file, offset, FTag, FLength)))
+    , FLimit(file, FEnd)
 {
 }
 

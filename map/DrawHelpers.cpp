@@ -24,7 +24,7 @@ namespace {
 // a piece boundary is lost, a fraction of a pixel per 1024 characters.)
 constexpr qsizetype kMeasurePiece = 1024;
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -41,12 +41,9 @@ long double RoundedHalfAway(double x)
     return rounded;
 }
 
-} // namespace
+}  // namespace
 
-int RoundHalfAway(double x)
-{
-    return std::isnan(x) ? 0 : TruncToInt32(RoundedHalfAway(x));
-}
+int RoundHalfAway(double x) { return std::isnan(x) ? 0 : TruncToInt32(RoundedHalfAway(x)); }
 
 void MeasureText(int& width, int& height, int fontHeight, const std::string& text)
 {
@@ -149,8 +146,10 @@ void DrawMarkAlongLine(TDeviceContext& dc, const TPoint* points, int count, cons
     int markHeight = 1;
     mark.GetSize(markWidth, markHeight);
     // The step, at least one pixel so that the loop always advances, and the height.
-    const int w = std::max(1, RoundHalfAway(static_cast<double>(markWidth * static_cast<long double>(zoom) * 0.01L)));
-    const int h = RoundHalfAway(static_cast<double>(markHeight * static_cast<long double>(zoom) * 0.01L));
+    const int w = std::max(
+        1, RoundHalfAway(static_cast<double>(markWidth * static_cast<long double>(zoom) * 0.01L)));
+    const int h =
+        RoundHalfAway(static_cast<double>(markHeight * static_cast<long double>(zoom) * 0.01L));
     // Margins of the clip box, pixels.
     const int64_t e1 = drawable ? TruncToInt32(zoom * 0.01L) : 0;
     const int64_t e2 = drawable ? TruncToInt32(2.0L * zoom * 0.01L) : 0;
@@ -160,7 +159,8 @@ void DrawMarkAlongLine(TDeviceContext& dc, const TPoint* points, int count, cons
     const bool bounded = drawable && viewWidth > 0 && viewHeight > 0;
     const long double reach = bounded ? MarkReach(mark, zoom, w, h, e2) : 0;
 
-    int64_t carry = 0;  // pixels; where the first copy of a segment starts, from the segment's start
+    int64_t carry =
+        0;  // pixels; where the first copy of a segment starts, from the segment's start
     int64_t budget = MaxCopiesPerCall;
     for (int i = 0; drawable && i + 1 < count; ++i) {
         const TPoint a = points[i];
@@ -180,14 +180,17 @@ void DrawMarkAlongLine(TDeviceContext& dc, const TPoint* points, int count, cons
         // Segment space: x from A along the segment, y across it, turned about A.
         const long double shiftX = ax - ax * cosA + ay * sinA;
         const long double shiftY = ay - ax * sinA - ay * cosA;
-        const TXForm turn{cosA, sinA, -sinA, cosA, static_cast<float>(shiftX), static_cast<float>(shiftY)};
+        const TXForm turn{
+            cosA, sinA, -sinA, cosA, static_cast<float>(shiftX), static_cast<float>(shiftY)};
         dc.SetWorldTransform(turn);
         const auto toDevice = [&](long double u, long double v) {
             // The segment-space point (Ax + u, Ay + v) turned about A.
-            return TPoint{TruncToInt64(ax + u * cosA - v * sinA), TruncToInt64(ay + u * sinA + v * cosA)};
+            return TPoint{TruncToInt64(ax + u * cosA - v * sinA),
+                          TruncToInt64(ay + u * sinA + v * cosA)};
         };
-        const TPoint clip[4] = {toDevice(-e1, -half), toDevice(len + static_cast<long double>(e1), -half),
-                                toDevice(len + static_cast<long double>(e1), half), toDevice(-e1, half)};
+        const TPoint clip[4] = {
+            toDevice(-e1, -half), toDevice(len + static_cast<long double>(e1), -half),
+            toDevice(len + static_cast<long double>(e1), half), toDevice(-e1, half)};
         dc.SelectClipPolygon(clip, 4);
 
         // Copies k = 0, 1, ... start at carry + k * w from A while that is
@@ -200,7 +203,8 @@ void DrawMarkAlongLine(TDeviceContext& dc, const TPoint* points, int count, cons
             // The part of the axis near enough to the view for a copy laid
             // there to reach it, with room for the rounding of the transform's
             // shift to single precision (pixels, for far-off segments).
-            const long double grow = 2 * reach + std::fabs(turn.Dx - shiftX) + std::fabs(turn.Dy - shiftY) + 1;
+            const long double grow =
+                2 * reach + std::fabs(turn.Dx - shiftX) + std::fabs(turn.Dy - shiftY) + 1;
             long double u0 = -std::numeric_limits<long double>::infinity();
             long double u1 = std::numeric_limits<long double>::infinity();
             if (NarrowToSlab(ax, cosA, -grow, viewWidth + grow, u0, u1) &&
@@ -217,7 +221,8 @@ void DrawMarkAlongLine(TDeviceContext& dc, const TPoint* points, int count, cons
         const int64_t top = RoundHalfAway64(static_cast<double>((ay - h / 2) * 100 / zoom));
         for (int64_t k = first; k < last; ++k) {
             const long double pos = ax + carry + static_cast<long double>(k) * w;
-            mark.DrawEx(dc, RoundHalfAway64(static_cast<double>(pos * 100 / zoom)), top, zoom, mode);
+            mark.DrawEx(dc, RoundHalfAway64(static_cast<double>(pos * 100 / zoom)), top, zoom,
+                        mode);
         }
         budget -= std::max<int64_t>(0, last - first);
 

@@ -122,8 +122,7 @@ void TMapCommNode::Propagate(TMapCommNode&, std::vector<TMapCommNode*>& queue,
                     append(target);
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
 

@@ -75,7 +75,6 @@ const char* LoadMessage(int code)
     }
 }
 
-
 }  // namespace
 
 namespace {
@@ -110,7 +109,8 @@ public:
             return Fail();
         uint64_t done = 0;
         while (done < size) {
-            const qint64 n = FFile.write(reinterpret_cast<const char*>(data) + done, qint64(size - done));
+            const qint64 n =
+                FFile.write(reinterpret_cast<const char*>(data) + done, qint64(size - done));
             if (n <= 0)
                 return Fail();
             done += uint64_t(n);

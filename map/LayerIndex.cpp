@@ -176,8 +176,12 @@ void TLayerIndex::Enter(TMapObject* object)
     }
     const int32_t position = object->LayerPosition();
     constexpr int64_t maxCoord = std::numeric_limits<int32_t>::max();
-    const TEntry entry{e.X, e.Y, int32_t(std::min(int64_t(e.X) + e.Width, maxCoord)),
-                       int32_t(std::min(int64_t(e.Y) + e.Height, maxCoord)), position, object};
+    const TEntry entry{e.X,
+                       e.Y,
+                       int32_t(std::min(int64_t(e.X) + e.Width, maxCoord)),
+                       int32_t(std::min(int64_t(e.Y) + e.Height, maxCoord)),
+                       position,
+                       object};
     for (int64_t cx = r.X0; cx <= r.X1; ++cx)
         for (int64_t cy = r.Y0; cy <= r.Y1; ++cy) {
             TEntryList& list = FCells[FindOrMake(Key(r.Level, cx, cy))].Objects;

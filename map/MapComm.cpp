@@ -9,8 +9,13 @@
 
 TMapComm::TMapComm(TParams* params, TMapCommLevels* levelSet, TMapComms* level, TMapPage* page,
                    int kind)
-    : Kind(kind), LevelSet(levelSet), Level(level), Page(page),
-      Status(std::make_unique<TMapCommStatus>(this)), Params(params), Values(params)
+    : Kind(kind)
+    , LevelSet(levelSet)
+    , Level(level)
+    , Page(page)
+    , Status(std::make_unique<TMapCommStatus>(this))
+    , Params(params)
+    , Values(params)
 {
 }
 
@@ -222,7 +227,8 @@ void TMapComm::LinkCoincident(int index)
     for (int i = 0; i < here->Count; ++i) {
         TMapCommNode* other = here->Get(i);
         if (other != &node)
-            found.push_back({{other->Line->LevelIndex(), other->Line->FIndex, other->FIndex}, other});
+            found.push_back(
+                {{other->Line->LevelIndex(), other->Line->FIndex, other->FIndex}, other});
     }
     // The links are made in index order, as a walk over the whole set meets them.
     std::sort(found.begin(), found.end(),
@@ -324,7 +330,8 @@ void TMapComm::CopyFrom(const TMapComm& source, int32_t x, int32_t y)
 {
     for (int k = 0; k < source.NodeCount(); ++k) {
         const TMapCommNode& n = *source.GetNode(k);
-        AddNode(ClampToInt32(int64_t(n.X) - source.X + x), ClampToInt32(int64_t(n.Y) - source.Y + y));
+        AddNode(ClampToInt32(int64_t(n.X) - source.X + x),
+                ClampToInt32(int64_t(n.Y) - source.Y + y));
     }
     Color = source.Color;
     // Widths outside a byte (possible only from a file) keep the nearest width.
@@ -358,7 +365,8 @@ void TMapComm::CopyFrom(const TMapComm& source, int32_t x, int32_t y)
         if (state.MarkIndex >= 0 && state.MarkIndex < marks) {
             mark = state.MarkIndex;
             for (size_t k = 0; k < flags.size() && k < state.NodeFlags.size(); ++k)
-                flags[k] = uint8_t((flags[k] & ~NodeStateBits) | (state.NodeFlags[k] & NodeStateBits));
+                flags[k] =
+                    uint8_t((flags[k] & ~NodeStateBits) | (state.NodeFlags[k] & NodeStateBits));
         } else {
             mark = -1;  // the template would turn polyline and lose its states
             states.clear();

@@ -26,13 +26,13 @@ class TMapPage;
 
 // Node flags: the low byte of a node's flag word.
 enum : uint8_t {
-    NodeEnergized = 0x01,  // live; set by the trace and on feeding sources
-    NodeFedByLine = 0x02,  // energized through another conducting terminal of its line
-    NodeFedByLink = 0x04,  // energized through a link
-    NodeSource = 0x08,     // feeding source: a trace starts here
-    NodeCoupled = 0x10,    // coupled to the map object under the node
-    NodeConducting = 0x20, // energy passes between the conducting terminals of a line
-    NodeNew = 0x40,        // set on every new node; only stored and copied
+    NodeEnergized = 0x01,   // live; set by the trace and on feeding sources
+    NodeFedByLine = 0x02,   // energized through another conducting terminal of its line
+    NodeFedByLink = 0x04,   // energized through a link
+    NodeSource = 0x08,      // feeding source: a trace starts here
+    NodeCoupled = 0x10,     // coupled to the map object under the node
+    NodeConducting = 0x20,  // energy passes between the conducting terminals of a line
+    NodeNew = 0x40,         // set on every new node; only stored and copied
 };
 // The bits that make up a switching state.
 constexpr uint8_t NodeStateBits = NodeSource | NodeCoupled | NodeConducting;
@@ -324,7 +324,9 @@ public:
     uint32_t WriteToFile(TFileBuffer& file, uint32_t offset) const;
     uint32_t ReadFromFile(TFileBuffer& file, uint32_t offset);
     // Mobile network-line record for the block, or 0 (map/MobileRecords.h).
-    uint32_t WriteMobile(TFileBuffer& file, uint32_t offset, int32_t originX, int32_t originY, int32_t width, int32_t height, std::vector<int>* markNumbers, std::vector<std::string>* warnings = nullptr) const;
+    uint32_t WriteMobile(TFileBuffer& file, uint32_t offset, int32_t originX, int32_t originY,
+                         int32_t width, int32_t height, std::vector<int>* markNumbers,
+                         std::vector<std::string>* warnings = nullptr) const;
 
 private:
     friend class TMapComms;
@@ -401,7 +403,9 @@ public:
     uint32_t WriteToFile(TFileBuffer& file, uint32_t offset) const;
     uint32_t ReadFromFile(TFileBuffer& file, uint32_t offset);
     // Mobile level record for the block (map/MobileRecords.h).
-    uint32_t WriteMobile(TFileBuffer& file, uint32_t offset, int32_t originX, int32_t originY, int32_t width, int32_t height, std::vector<int>* markNumbers, std::vector<std::string>* warnings = nullptr) const;
+    uint32_t WriteMobile(TFileBuffer& file, uint32_t offset, int32_t originX, int32_t originY,
+                         int32_t width, int32_t height, std::vector<int>* markNumbers,
+                         std::vector<std::string>* warnings = nullptr) const;
 
 private:
     friend class TMapCommLevels;
@@ -440,10 +444,7 @@ private:
     {
         return (uint64_t(uint32_t(x)) << 32) | uint32_t(y);
     }
-    size_t Home(uint64_t key) const
-    {
-        return size_t((key * 0x9E3779B97F4A7C15ull) >> FShift);
-    }
+    size_t Home(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> FShift); }
     // The bucket of the key, made when absent.
     int32_t Find(uint64_t key);
     void Erase(int32_t bucket);
@@ -527,7 +528,8 @@ public:
 
     // Renumbering of the map-object references of every node, when the page's
     // layers or a layer's objects change.
-    void ShiftLayerRefs(int32_t layer, int32_t replacement, int32_t low, int32_t high, int32_t delta);
+    void ShiftLayerRefs(int32_t layer, int32_t replacement, int32_t low, int32_t high,
+                        int32_t delta);
     void ShiftObjectRefs(int32_t layer, int32_t object, int32_t replacement, int32_t low,
                          int32_t high, int32_t delta);
 

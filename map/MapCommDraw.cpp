@@ -13,11 +13,11 @@
 namespace {
 
 // Marker colours (0x00BBGGRR).
-constexpr TColorRef LinkedNodeColor = 0x00FF00;     // edit mode: the node has links
-constexpr TColorRef LonelyNodeColor = 0xFF00FF;     // edit mode: the node has none
-constexpr TColorRef SourceOnColor = 0x0000FF;       // feeding source, energized
+constexpr TColorRef LinkedNodeColor = 0x00FF00;  // edit mode: the node has links
+constexpr TColorRef LonelyNodeColor = 0xFF00FF;  // edit mode: the node has none
+constexpr TColorRef SourceOnColor = 0x0000FF;    // feeding source, energized
 constexpr TColorRef SourceOffColor = 0x00005F;
-constexpr TColorRef CoupledOnColor = 0x00FF00;      // coupled node without a map object
+constexpr TColorRef CoupledOnColor = 0x00FF00;  // coupled node without a map object
 constexpr TColorRef CoupledOffColor = 0x005F00;
 
 // Pixel coordinates are held within +-2^60: such a point lies far outside any
@@ -131,7 +131,8 @@ void TMapComm::Draw(TDeviceContext& dc, int64_t originX, int64_t originY, int vi
             DrawMarkAlongLine(dc, p.data(), n, *fill, zoom, MarkModeLine, viewWidth, viewHeight);
             dc.SelectClipRect(0, 0, viewWidth, viewHeight);
         } else {
-            const int width = std::max(0, TruncToInt32(static_cast<long double>(LineWidth) * zoom * 0.01L));
+            const int width =
+                std::max(0, TruncToInt32(static_cast<long double>(LineWidth) * zoom * 0.01L));
             dc.SetPen({TPenStyle::Solid, width, Color});
             dc.Polyline(p.data(), n);
         }
@@ -196,8 +197,8 @@ void TMapComm::Draw(TDeviceContext& dc, int64_t originX, int64_t originY, int vi
     }
     const int64_t dx = x2 - x1;
     const int64_t dy = y2 - y1;
-    const int64_t len = TruncToInt64(std::sqrt(static_cast<long double>(dx) * dx +
-                                               static_cast<long double>(dy) * dy));
+    const int64_t len = TruncToInt64(
+        std::sqrt(static_cast<long double>(dx) * dx + static_cast<long double>(dy) * dy));
     // A segment whose ends fall on one pixel has no direction.
     if (len == 0)
         return;

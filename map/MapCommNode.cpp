@@ -8,7 +8,11 @@
 
 TMapCommNode::TMapCommNode(int32_t x, int32_t y, TMapCommLevels* levelSet, TMapComm* line,
                            TMapPage* page, bool entered)
-    : X(x), Y(y), LevelSet(levelSet), Line(line), Page(page)
+    : X(x)
+    , Y(y)
+    , LevelSet(levelSet)
+    , Line(line)
+    , Page(page)
 {
     if (LevelSet && entered)
         LevelSet->FNodeIndex.Enter(this);

@@ -9,8 +9,11 @@
 // ---- Level ---------------------------------------------------------------------
 
 TMapComms::TMapComms(TMapCommLevels* levelSet, TMapPage* page)
-    : LevelSet(levelSet), Page(page), Params(std::make_unique<TParams>()), Values(Params.get()),
-      LineParams(std::make_unique<TParams>())
+    : LevelSet(levelSet)
+    , Page(page)
+    , Params(std::make_unique<TParams>())
+    , Values(Params.get())
+    , LineParams(std::make_unique<TParams>())
 {
     InitParams();
     InitLineParams();
@@ -181,9 +184,7 @@ uint32_t TMapComms::ReadFromFile(TFileBuffer& file, uint32_t offset)
 
 // ---- Level set ------------------------------------------------------------------------
 
-TMapCommLevels::TMapCommLevels(TMapMarks* marks, TMapPage* page) : MarkLibrary(marks), Page(page)
-{
-}
+TMapCommLevels::TMapCommLevels(TMapMarks* marks, TMapPage* page) : MarkLibrary(marks), Page(page) {}
 
 TMapCommLevels::~TMapCommLevels()
 {
@@ -278,7 +279,8 @@ void TMapCommLevels::ShiftLinkNodes(int32_t level, int32_t line, int32_t bound, 
             l->ShiftLinkNodes(level, line, bound, delta);
         return;
     }
-    ForEachHolder(level, line, [&](TMapCommNode& n) { n.ShiftLinkNodes(level, line, bound, delta); });
+    ForEachHolder(level, line,
+                  [&](TMapCommNode& n) { n.ShiftLinkNodes(level, line, bound, delta); });
 }
 
 void TMapCommLevels::ShiftLayerRefs(int32_t layer, int32_t replacement, int32_t low, int32_t high,

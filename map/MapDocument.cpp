@@ -98,11 +98,13 @@ uint32_t TMapPages::ReadFromFile(TFileBuffer& file, uint32_t offset)
 // ---- Document --------------------------------------------------------------------
 
 TMapDocument::TMapDocument()
-    : LibraryLayer(std::make_unique<TMapObjects>(nullptr, nullptr)),
-      Marks(std::make_unique<TMapMarks>()),
-      ElementLibrary(std::make_unique<TMapCommLevels>(Marks.get(), nullptr)),
-      Pages(std::make_unique<TMapPages>(this)), Params(std::make_unique<TParams>()),
-      Values(Params.get()), ScriptData(std::make_unique<TMapScriptData>())
+    : LibraryLayer(std::make_unique<TMapObjects>(nullptr, nullptr))
+    , Marks(std::make_unique<TMapMarks>())
+    , ElementLibrary(std::make_unique<TMapCommLevels>(Marks.get(), nullptr))
+    , Pages(std::make_unique<TMapPages>(this))
+    , Params(std::make_unique<TParams>())
+    , Values(Params.get())
+    , ScriptData(std::make_unique<TMapScriptData>())
 {
     InitParams();
     Values.SetValue(DocMapNameID, "New map");

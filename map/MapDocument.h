@@ -27,10 +27,10 @@ enum : int32_t { DocMapNameID = 1, DocAutorID = 2, DocScaleID = 3 };
 // Results of TMapDocument::LoadFromFile and SaveToFile.
 enum : int {
     MapFileOK = 0,
-    MapFileCannotOpen = 1,         // load: cannot be opened; save: cannot be written
-    MapFileUnknownFormat = 2,      // not a map file (wrong magic, shorter than its header)
-    MapFileUnsupportedVersion = 3, // a version other than 2, 3 or 4
-    MapFileDamaged = 4,            // read as far as it could be; the rest is lost
+    MapFileCannotOpen = 1,          // load: cannot be opened; save: cannot be written
+    MapFileUnknownFormat = 2,       // not a map file (wrong magic, shorter than its header)
+    MapFileUnsupportedVersion = 3,  // a version other than 2, 3 or 4
+    MapFileDamaged = 4,             // read as far as it could be; the rest is lost
 };
 
 // The page list: binds every page to the document's one window and viewport
@@ -98,7 +98,9 @@ public:
     // chunks of the parameters, the library layer, the marks, the element
     // library, the pages and the script data. Written whole or not at all.
     int SaveToFile(const QString& fileName) const;
-    struct TMobileExportResult ExportMobile(const QString& folder, const struct TMobileExportSettings& settings) const;  // map/MobileExport.h
+    struct TMobileExportResult
+    ExportMobile(const QString& folder,
+                 const struct TMobileExportSettings& settings) const;  // map/MobileExport.h
     // Shows its failures through the map message sink; a damaged file keeps
     // what could be read and is reported as damaged.
     int LoadFromFile(const QString& fileName);

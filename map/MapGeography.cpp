@@ -24,17 +24,11 @@ float ToSingle(double value)
 
 // EarthRadius * pi in double, rounded to a float: the float step is why the
 // default radius gives 2001518720 and not 2001518732.
-float RadiusTimesPi(int32_t radius)
-{
-    return static_cast<float>(static_cast<double>(radius) * Pi);
-}
+float RadiusTimesPi(int32_t radius) { return static_cast<float>(static_cast<double>(radius) * Pi); }
 
 // A product is usable when its truncation is a positive int32: 0 would divide
 // by zero in every conversion, and 2^31 itself is one past the int32 range.
-bool UsableProduct(float product)
-{
-    return product >= 1.0f && product < 2147483648.0f;
-}
+bool UsableProduct(float product) { return product >= 1.0f && product < 2147483648.0f; }
 
 // Splits an angle into sign (+1 for 0 or more), degrees, minutes, seconds.
 // The fraction is taken from the unsaturated degrees, so minutes and seconds
@@ -151,9 +145,9 @@ void TMapGeography::MapToLongitude(int32_t x, int32_t y, int& sign, int& degrees
         v -= 2 * w;
     else if (v <= -w)
         v += 2 * w;
-    double longitude = w == 0 ? LongitudeOffset + 180.0
-                              : static_cast<double>(v) * 180.0 / static_cast<double>(w) +
-                                    LongitudeOffset;
+    double longitude =
+        w == 0 ? LongitudeOffset + 180.0
+               : static_cast<double>(v) * 180.0 / static_cast<double>(w) + LongitudeOffset;
     if (longitude > 180.0)
         longitude -= 360.0;
     else if (longitude < -180.0)
@@ -161,8 +155,8 @@ void TMapGeography::MapToLongitude(int32_t x, int32_t y, int& sign, int& degrees
     SplitAngle(longitude, sign, degrees, minutes, seconds);
 }
 
-void TMapGeography::GeoToMap(int lonDeg, int lonMin, int lonSec, int latDeg, int latMin,
-                             int latSec, int32_t& x, int32_t& y) const
+void TMapGeography::GeoToMap(int lonDeg, int lonMin, int lonSec, int latDeg, int latMin, int latSec,
+                             int32_t& x, int32_t& y) const
 {
     const double c = HalfCircumference;
     // The angles are held as 32-bit floats at each step, as the positions

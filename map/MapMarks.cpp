@@ -15,7 +15,7 @@ constexpr uint32_t PrimitiveSize = 48;
 // The twelve fields of a primitive in their stored order.
 void PutPrimitive(uint32_t* out, const TMarkPrimitive& p)
 {
-    const int32_t fields[12] = {p.Kind, p.X1, p.Y1, p.X2, p.Y2, p.X3,
+    const int32_t fields[12] = {p.Kind, p.X1, p.Y1, p.X2,       p.Y2,         p.X3,
                                 p.Y3,   p.X4, p.Y4, p.PenColor, p.BrushColor, p.PenWidth};
     for (int i = 0; i < 12; ++i)
         out[i] = static_cast<uint32_t>(fields[i]);
@@ -24,7 +24,7 @@ void PutPrimitive(uint32_t* out, const TMarkPrimitive& p)
 TMarkPrimitive GetPrimitiveRecord(TFileBuffer& file)
 {
     TMarkPrimitive p;
-    int32_t* fields[12] = {&p.Kind, &p.X1, &p.Y1, &p.X2, &p.Y2, &p.X3,
+    int32_t* fields[12] = {&p.Kind, &p.X1, &p.Y1, &p.X2,       &p.Y2,         &p.X3,
                            &p.Y3,   &p.X4, &p.Y4, &p.PenColor, &p.BrushColor, &p.PenWidth};
     for (int32_t* f : fields)
         *f = file.ReadI32();
@@ -49,10 +49,7 @@ bool InSquare(int64_t cx, int64_t cy, int64_t x, int64_t y)
 
 // ---- TMapMark -------------------------------------------------------------
 
-TMapMark::TMapMark(TParams* params) : Params(params), Values(params)
-{
-    Values.CompleteValues();
-}
+TMapMark::TMapMark(TParams* params) : Params(params), Values(params) { Values.CompleteValues(); }
 
 TMarkPrimitive& TMapMark::GetPrimitive(int index)
 {
@@ -143,12 +140,8 @@ void TMapMark::DrawEx(TDeviceContext& dc, int64_t x, int64_t y, float zoom, int 
             dc.MoveTo(sx(p.X1), sy(p.Y1));
             dc.LineTo(sx(p.X2), sy(p.Y2));
             break;
-        case MarkRectangle:
-            dc.Rectangle(sx(p.X1), sy(p.Y1), sx(p.X2), sy(p.Y2));
-            break;
-        case MarkEllipse:
-            dc.Ellipse(sx(p.X1), sy(p.Y1), sx(p.X2), sy(p.Y2));
-            break;
+        case MarkRectangle: dc.Rectangle(sx(p.X1), sy(p.Y1), sx(p.X2), sy(p.Y2)); break;
+        case MarkEllipse: dc.Ellipse(sx(p.X1), sy(p.Y1), sx(p.X2), sy(p.Y2)); break;
         case MarkQuadrangle:
         case MarkTriangle: {
             const TPoint pts[4] = {{sx(p.X1), sy(p.Y1)},
@@ -159,8 +152,7 @@ void TMapMark::DrawEx(TDeviceContext& dc, int64_t x, int64_t y, float zoom, int 
             break;
         }
         case MarkArc:
-            dc.Arc(sx(p.X1), sy(p.Y1), sx(p.X2), sy(p.Y2), sx(p.X3), sy(p.Y3), sx(p.X4),
-                   sy(p.Y4));
+            dc.Arc(sx(p.X1), sy(p.Y1), sx(p.X2), sy(p.Y2), sx(p.X3), sy(p.Y3), sx(p.X4), sy(p.Y4));
             break;
         }
         // The pen and brush made for the primitive are released after it.
@@ -179,9 +171,7 @@ int TMapMark::HitTest(int x, int y) const
             // Only the squares around the two ends; the segment between them is not hit.
             hit = InSquare(p.X1, p.Y1, x, y) || InSquare(p.X2, p.Y2, x, y);
             break;
-        case MarkRectangle:
-            hit = PtInRectRegion(p.X1, p.Y1, p.X2, p.Y2, x, y);
-            break;
+        case MarkRectangle: hit = PtInRectRegion(p.X1, p.Y1, p.X2, p.Y2, x, y); break;
         case MarkEllipse:
         case MarkArc:  // an arc is hit on its whole ellipse
             hit = PtInEllipseRegion(p.X1, p.Y1, p.X2, p.Y2, x, y);
@@ -192,8 +182,7 @@ int TMapMark::HitTest(int x, int y) const
             hit = PtInPolygonRegion(pts, p.Kind == MarkQuadrangle ? 4 : 3, x, y);
             break;
         }
-        default:
-            break;
+        default: break;
         }
         if (hit)
             return i;
@@ -244,8 +233,7 @@ uint32_t TMapMark::ReadFromFile(TFileBuffer& file, uint32_t offset)
             // The values follow only when the chunk has room beyond the primitives;
             // otherwise the mark keeps the values it had.
             const uint64_t valuesAt = uint64_t(offset) + 12 + uint64_t(PrimitiveSize) * count;
-            if (uint64_t(r.Length()) > 4 + uint64_t(PrimitiveSize) * count &&
-                valuesAt < r.End()) {
+            if (uint64_t(r.Length()) > 4 + uint64_t(PrimitiveSize) * count && valuesAt < r.End()) {
                 if (Values.ReadFromFile(file, static_cast<uint32_t>(valuesAt)) == 0)
                     file.MarkDamaged();
                 CompleteValues();
@@ -257,10 +245,7 @@ uint32_t TMapMark::ReadFromFile(TFileBuffer& file, uint32_t offset)
 
 // ---- TMapMarks ------------------------------------------------------------
 
-TMapMarks::TMapMarks() : Params(std::make_unique<TParams>())
-{
-    InitParams();
-}
+TMapMarks::TMapMarks() : Params(std::make_unique<TParams>()) { InitParams(); }
 
 TMapMarks::~TMapMarks()
 {

@@ -13,13 +13,13 @@
 
 // Primitive kinds.
 enum : int32_t {
-    MarkLine = 1,       // from point 1 to point 2
-    MarkRectangle = 2,  // opposite corners point 1 and point 2
-    MarkEllipse = 3,    // inscribed in the rectangle of points 1 and 2
-    MarkQuadrangle = 4, // closed polygon through points 1..4
-    MarkTriangle = 5,   // closed polygon through points 1..3
-    MarkArc = 6,        // of the ellipse of points 1 and 2, from the ray to point 3
-                        // to the ray to point 4, counter-clockwise; outline only
+    MarkLine = 1,        // from point 1 to point 2
+    MarkRectangle = 2,   // opposite corners point 1 and point 2
+    MarkEllipse = 3,     // inscribed in the rectangle of points 1 and 2
+    MarkQuadrangle = 4,  // closed polygon through points 1..4
+    MarkTriangle = 5,    // closed polygon through points 1..3
+    MarkArc = 6,         // of the ellipse of points 1 and 2, from the ray to point 3
+                         // to the ray to point 4, counter-clockwise; outline only
 };
 
 // One drawing primitive: a 48-byte record of twelve little-endian i32, stored
@@ -90,7 +90,8 @@ public:
     uint32_t WriteToFile(TFileBuffer& file, uint32_t offset) const;
     uint32_t ReadFromFile(TFileBuffer& file, uint32_t offset);
     // Mobile mark record (map/MobileRecords.h); 19 x Count() + 4 bytes, or 0.
-    uint32_t WriteMobile(TFileBuffer& file, uint32_t offset, std::vector<std::string>* warnings = nullptr) const;
+    uint32_t WriteMobile(TFileBuffer& file, uint32_t offset,
+                         std::vector<std::string>* warnings = nullptr) const;
 
 private:
     void CombineExtents(int sign, int& width, int& height) const;

@@ -8,8 +8,8 @@
 #include "platform/Numeric.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -37,7 +37,10 @@ TMapObject::TMapObject(TMapPage* page, TParams* params)
 }
 
 TMapObject::TMapObject(TMapPage* page, TParams* params, int kind, TMapDocument* document)
-    : Kind(kind), ObjectParams(params), Values(params), Page(page)
+    : Kind(kind)
+    , ObjectParams(params)
+    , Values(params)
+    , Page(page)
 {
     LibraryLayer = document ? document->LibraryLayer.get() : nullptr;
     if (Kind == ObjectMark)
@@ -194,7 +197,8 @@ QImage TMapObject::CreateRasterBitmap(TColorRef setColor, TColorRef clearColor) 
     const size_t rowBytes = size_t(RowDwords) * 4;
     const size_t copy = std::min(rowBytes, size_t(Width + 7) / 8);
     const auto* bytes = reinterpret_cast<const uint8_t*>(Bits.data());
-    const int rows = Bits.size() >= size_t(RowCount) * size_t(RowDwords) ? std::min(Height, RowCount) : 0;
+    const int rows =
+        Bits.size() >= size_t(RowCount) * size_t(RowDwords) ? std::min(Height, RowCount) : 0;
     for (int y = 0; y < rows; ++y) {
         uchar* line = image.scanLine(y);
         std::memcpy(line, bytes + size_t(RowCount - 1 - y) * rowBytes, copy);
@@ -214,8 +218,7 @@ bool TMapObject::HitTestAt(int64_t x, int64_t y, int depth) const
     if (x < X || x > int64_t(X) + Width || y < Y || y > int64_t(Y) + Height)
         return false;
     switch (Kind) {
-    case ObjectRaster:
-        return GetPixel(static_cast<int>(x - X), static_cast<int>(y - Y));
+    case ObjectRaster: return GetPixel(static_cast<int>(x - X), static_cast<int>(y - Y));
     case ObjectPolygon:
         if (LineWidth() == 0 && Points.size() > 2)
             return PtInPolygonRegion(Points.data(), Points.size(), x, y);
@@ -231,10 +234,8 @@ bool TMapObject::HitTestAt(int64_t x, int64_t y, int depth) const
         // it shows, as the mark object itself is.
         return MarkIndex >= 0 && MarkIndex < r->Marks->Count();
     }
-    case ObjectMark:
-        return MarkIndex >= 0 && MarkIndex < Marks->Count();
-    default:
-        return false;
+    case ObjectMark: return MarkIndex >= 0 && MarkIndex < Marks->Count();
+    default: return false;
     }
 }
 
@@ -248,13 +249,14 @@ bool TMapObject::HitCorridor(int64_t x, int64_t y) const
         const TMapPoint& a = Points[i];
         const TMapPoint& b = Points[i + 1];
         // Segments after the first count only within their own bounds, ends included.
-        if (i > 0 && (x < std::min(a.X, b.X) || x > std::max(a.X, b.X) ||
-                      y < std::min(a.Y, b.Y) || y > std::max(a.Y, b.Y)))
+        if (i > 0 && (x < std::min(a.X, b.X) || x > std::max(a.X, b.X) || y < std::min(a.Y, b.Y) ||
+                      y > std::max(a.Y, b.Y)))
             continue;
         const int64_t dx = int64_t(b.X) - a.X;
         const int64_t dy = int64_t(b.Y) - a.Y;
         // The squared length exceeds 32 bits for long segments.
-        const long double sq = static_cast<long double>(dx) * dx + static_cast<long double>(dy) * dy;
+        const long double sq =
+            static_cast<long double>(dx) * dx + static_cast<long double>(dy) * dy;
         const float len = static_cast<float>(std::sqrt(sq));
         if (!(len > 0))
             continue;  // two equal points add nothing
@@ -339,8 +341,7 @@ uint32_t TMapObject::WriteToFile(TFileBuffer& file, uint32_t offset) const
             WriteCaption(w);
             w.AddChild(Marks->WriteToFile(file, w.Next()));
             break;
-        default:
-            throw EWriteError("Unknown object kind");
+        default: throw EWriteError("Unknown object kind");
         }
         w.AddChild(Values.WriteToFile(file, w.Next()));
         return w.Finish();

@@ -128,8 +128,11 @@ public:
     // Chunk 0x00040001 + kind.
     uint32_t WriteToFile(TFileBuffer& file, uint32_t offset) const;
     uint32_t ReadFromFile(TFileBuffer& file, uint32_t offset);
-    // Mobile object record for the block at (originX, originY) of the size, or 0 (map/MobileRecords.h).
-    uint32_t WriteMobile(TFileBuffer& file, uint32_t offset, int32_t originX, int32_t originY, int32_t width, int32_t height, std::vector<int>* libraryNumbers, std::vector<std::string>* warnings = nullptr) const;
+    // Mobile object record for the block at (originX, originY) of the size, or 0
+    // (map/MobileRecords.h).
+    uint32_t WriteMobile(TFileBuffer& file, uint32_t offset, int32_t originX, int32_t originY,
+                         int32_t width, int32_t height, std::vector<int>* libraryNumbers,
+                         std::vector<std::string>* warnings = nullptr) const;
 
     // The library object at LibraryIndex, or none.
     TMapObject* LibraryObject() const;

@@ -100,7 +100,8 @@ int TMapObject::Draw(TDeviceContext& dc, int64_t originX, int64_t originY, int v
             dc.SetBrush(brush);
         }
         dc.SetPen(TPenSpec{TPenStyle::Solid,
-                           TruncToInt32(LineWidth() * static_cast<long double>(zoom) * 0.01L), color});
+                           TruncToInt32(LineWidth() * static_cast<long double>(zoom) * 0.01L),
+                           color});
         dc.SetBkMode(TBkMode::Transparent);
 
         if (LineWidth() == 0) {
@@ -161,8 +162,7 @@ int TMapObject::Draw(TDeviceContext& dc, int64_t originX, int64_t originY, int v
         if (Marks && MarkIndex >= 0 && MarkIndex < Marks->Count())
             Marks->Get(MarkIndex)->Draw(dc, SubSat(X, originX), SubSat(Y, originY), zoom);
         break;
-    default:
-        break;
+    default: break;
     }
 
     const std::string caption = Values.GetValue(ObjectCaptionID);
@@ -171,7 +171,8 @@ int TMapObject::Draw(TDeviceContext& dc, int64_t originX, int64_t originY, int v
         dc.SetBkMode(TBkMode::Transparent);
         DrawRotatedText(dc, ToDevice(left + CaptionDX, zoom), ToDevice(top + CaptionDY, zoom),
                         CaptionAngle, GetLabelColor(), 0,
-                        TruncToInt32(CaptionHeight * static_cast<long double>(zoom) * 0.01L), caption);
+                        TruncToInt32(CaptionHeight * static_cast<long double>(zoom) * 0.01L),
+                        caption);
         dc.SetBkMode(savedMode);
     }
     return 1;

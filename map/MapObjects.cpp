@@ -7,8 +7,11 @@
 #include <new>
 
 TMapObjects::TMapObjects(TMapDocument* document, TMapPage* page)
-    : ObjectParams(std::make_unique<TParams>()), Params(std::make_unique<TParams>()),
-      Values(Params.get()), Document(document), Page(page)
+    : ObjectParams(std::make_unique<TParams>())
+    , Params(std::make_unique<TParams>())
+    , Values(Params.get())
+    , Document(document)
+    , Page(page)
 {
     InitObjectParams();
     InitParams();

@@ -86,7 +86,11 @@ public:
     uint32_t WriteToFile(TFileBuffer& file, uint32_t offset) const;
     uint32_t ReadFromFile(TFileBuffer& file, uint32_t offset);
     // Mobile layer record; reports captions to the find lists when given (map/MobileRecords.h).
-    uint32_t WriteMobile(TFileBuffer& file, uint32_t offset, int32_t originX, int32_t originY, int32_t width, int32_t height, std::vector<std::string>* captions, std::vector<std::string>* squares, const std::string& squareText, std::vector<int>* libraryNumbers, std::vector<std::string>* warnings = nullptr) const;
+    uint32_t WriteMobile(TFileBuffer& file, uint32_t offset, int32_t originX, int32_t originY,
+                         int32_t width, int32_t height, std::vector<std::string>* captions,
+                         std::vector<std::string>* squares, const std::string& squareText,
+                         std::vector<int>* libraryNumbers,
+                         std::vector<std::string>* warnings = nullptr) const;
 
 private:
     friend class TMapObject;

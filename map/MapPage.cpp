@@ -9,7 +9,9 @@
 #include <bit>
 
 TMapPage::TMapPage(TMapDocument* document)
-    : Params(std::make_unique<TParams>()), Values(Params.get()), Document(document)
+    : Params(std::make_unique<TParams>())
+    , Values(Params.get())
+    , Document(document)
 {
     EarthRadius = DefaultEarthRadius;
     UnitScale = 100;

@@ -26,7 +26,7 @@ struct TBMP {
     int32_t X = 0, Y = 0;  // map point of the picture's top-left corner
     int32_t Scale = 100;   // picture pixels per 100 map units
     bool Visible = true;
-    QImage Bitmap;         // empty: nothing is drawn
+    QImage Bitmap;  // empty: nothing is drawn
     // The picture's drawing surface.
     QImage& GetHandle() { return Bitmap; }
 };
@@ -74,7 +74,7 @@ public:
     // Background picture, drawn under the layers.
     TBMP Picture;
     std::unique_ptr<TParams> Params;
-    TObjectParam Values;  // 0 PageKey, 1 PageName, 2 Adjustment X, 3 Adjustment Y
+    TObjectParam Values;     // 0 PageKey, 1 PageName, 2 Adjustment X, 3 Adjustment Y
     TMapDocument* Document;  // not owned
 
     int LayerCount() const { return static_cast<int>(FLayers.size()); }

@@ -168,9 +168,8 @@ uint32_t TMapMenu::ReadFromFile(TFileBuffer& file, uint32_t offset)
         TChunkReader r(file, offset);
         if (r.Tag() == ChunkTag::MapMenu) {
             Name = ReadChunkText(file, false);
-            ReadCounted(file, r, FItems, [&](TMapMenuItem& item, uint32_t p) {
-                return item.ReadAt(file, p, 1);
-            });
+            ReadCounted(file, r, FItems,
+                        [&](TMapMenuItem& item, uint32_t p) { return item.ReadAt(file, p, 1); });
         }
         return r.Finish();
     });
@@ -203,9 +202,8 @@ uint32_t TMapMenus::ReadFromFile(TFileBuffer& file, uint32_t offset)
     return GuardRead(file, [&] {
         TChunkReader r(file, offset);
         if (r.Tag() == ChunkTag::MapMenus) {
-            ReadCounted(file, r, FList, [&](TMapMenu& menu, uint32_t p) {
-                return menu.ReadFromFile(file, p);
-            });
+            ReadCounted(file, r, FList,
+                        [&](TMapMenu& menu, uint32_t p) { return menu.ReadFromFile(file, p); });
         }
         return r.Finish();
     });

@@ -82,8 +82,8 @@ struct TGrid {
 
 // The squares whose corner o (one axis) satisfies pos - side <= o <= pos +
 // extent, the test by which a record writer lets a box into a block.
-bool SquareRange(int64_t pos, int64_t extent, int64_t origin, int64_t step, int64_t side, int64_t count,
-                 int64_t& lo, int64_t& hi)
+bool SquareRange(int64_t pos, int64_t extent, int64_t origin, int64_t step, int64_t side,
+                 int64_t count, int64_t& lo, int64_t& hi)
 {
     lo = std::max<int64_t>(0, CeilDiv(pos - side - origin, step));
     hi = std::min<int64_t>(count - 1, FloorDiv(pos + extent - origin, step));
@@ -102,7 +102,9 @@ public:
     };
 
     TCandidates(const std::vector<TBox>& boxes, const TGrid& grid, TMobileCandidates mode)
-        : FPlain(mode == TMobileCandidates::Plain), FCount(boxes.size()), FColumns(grid.Columns)
+        : FPlain(mode == TMobileCandidates::Plain)
+        , FCount(boxes.size())
+        , FColumns(grid.Columns)
     {
         if (FPlain)
             return;
@@ -177,7 +179,11 @@ class TMobileExport {
 public:
     TMobileExport(const TMapDocument& doc, const QString& folder, const TMobileExportSettings& s,
                   TMobileCandidates mode, TMobileExportResult& result)
-        : FDoc(doc), FFolder(folder), FS(s), FMode(mode), FResult(result)
+        : FDoc(doc)
+        , FFolder(folder)
+        , FS(s)
+        , FMode(mode)
+        , FResult(result)
     {
     }
 
@@ -187,7 +193,10 @@ private:
     bool Validate();
     void PrepareSubFolder(const QString& name);
     void Save(const QString& path, const uint8_t* data, uint64_t size);
-    void Save(const QString& path, const std::vector<uint8_t>& bytes) { Save(path, bytes.data(), bytes.size()); }
+    void Save(const QString& path, const std::vector<uint8_t>& bytes)
+    {
+        Save(path, bytes.data(), bytes.size());
+    }
     void WriteBlock(int64_t row, int64_t column);
     void WriteMarks();
     void WriteLibrary();
@@ -255,7 +264,8 @@ bool TMobileExport::Validate()
     // A width or height of 0 still gives one row or column of squares.
     if (FS.BlockWidth < 0 || FS.BlockHeight < 0)
         Error(Cp1251(u8"Ширина и высота области не могут быть меньше 0"));
-    else if (int64_t(FS.BlockX) + FS.BlockWidth > INT32_MAX || int64_t(FS.BlockY) + FS.BlockHeight > INT32_MAX)
+    else if (int64_t(FS.BlockX) + FS.BlockWidth > INT32_MAX ||
+             int64_t(FS.BlockY) + FS.BlockHeight > INT32_MAX)
         Error(Cp1251(u8"Область выходит за пределы координат"));
     if (FResult.Errors.size() != errors)
         return false;
@@ -267,8 +277,8 @@ bool TMobileExport::Validate()
     FGrid.Rows = FS.BlockHeight / FGrid.Step + 1;
     FGrid.Columns = FS.BlockWidth / FGrid.Step + 1;
     if (FGrid.Squares() > MobileMaxSquares) {
-        Error(Cp1251(u8"Слишком много квадратов: ") + Num(FGrid.Squares()) + Cp1251(u8", не больше ") +
-              Num(MobileMaxSquares));
+        Error(Cp1251(u8"Слишком много квадратов: ") + Num(FGrid.Squares()) +
+              Cp1251(u8", не больше ") + Num(MobileMaxSquares));
         return false;
     }
     if (FS.SearchLayer != -1 && (FS.SearchLayer < 0 || FS.SearchLayer >= FPage->LayerCount()))
@@ -284,15 +294,16 @@ void TMobileExport::PrepareSubFolder(const QString& name)
         // The link goes, never what it points to.
         QFile::remove(path);
     } else if (info.isDir()) {
-        const QFileInfoList entries =
-            QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        const QFileInfoList entries = QDir(path).entryInfoList(
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         for (const QFileInfo& e : entries) {
             // Regular files and links (the link itself); folders stay.
             if (e.isSymLink() || e.isFile())
                 QFile::remove(e.absoluteFilePath());
         }
         if (!QDir().rmdir(path))
-            Warn(Cp1251(u8"Папка ") + ToCp1251(name) + Cp1251(u8" не удалена и используется как есть"));
+            Warn(Cp1251(u8"Папка ") + ToCp1251(name) +
+                 Cp1251(u8" не удалена и используется как есть"));
     }
     if (!QDir().mkpath(path))
         Error(Cp1251(u8"Не удалось создать папку ") + ToCp1251(path));
@@ -385,7 +396,8 @@ void TMobileExport::WriteBlock(int64_t row, int64_t column)
         PutBe16(file, 25, 0);
         PutBe16(file, 27, 0);
         uint64_t end = 29;
-        const std::string blockTooLong = Cp1251(u8" пропущен: блок ") + rc + Cp1251(u8" длиннее 65535 байт");
+        const std::string blockTooLong =
+            Cp1251(u8" пропущен: блок ") + rc + Cp1251(u8" длиннее 65535 байт");
         // What a record may add before the block's length (end - 7) passes 65535.
         const auto room = [&](const TMobileWriter& w) -> int64_t {
             return int64_t(MobileMaxLength) - int64_t(end - 7) - 4 - int64_t(w.Length());
@@ -402,8 +414,9 @@ void TMobileExport::WriteBlock(int64_t row, int64_t column)
             work.Candidates.ForEach(row, column, [&](size_t i) {
                 const TMapObject& o = *work.Objects[i];
                 // A record that does not fit the block is left out and takes no number.
-                const uint32_t size = WriteMobileObject(o, file, w.Next(), ox, oy, side, side, &FLibraryNumbers,
-                                                        uint64_t(std::max<int64_t>(room(w), 0)), &FResult.Warnings);
+                const uint32_t size =
+                    WriteMobileObject(o, file, w.Next(), ox, oy, side, side, &FLibraryNumbers,
+                                      uint64_t(std::max<int64_t>(room(w), 0)), &FResult.Warnings);
                 if (size == 0)
                     return;
                 w.AddChild(size);
@@ -427,8 +440,9 @@ void TMobileExport::WriteBlock(int64_t row, int64_t column)
             TMobileWriter w(file, uint32_t(end), MobileRecord::Level, 0x01);
             work.Candidates.ForEach(row, column, [&](size_t i) {
                 const TMapComm& line = *work.Lines[i];
-                const uint32_t size = WriteMobileLine(line, file, w.Next(), ox, oy, side, side, &FMarkNumbers,
-                                                      uint64_t(std::max<int64_t>(room(w), 0)), &FResult.Warnings);
+                const uint32_t size =
+                    WriteMobileLine(line, file, w.Next(), ox, oy, side, side, &FMarkNumbers,
+                                    uint64_t(std::max<int64_t>(room(w), 0)), &FResult.Warnings);
                 if (size != 0)
                     w.AddChild(size);
             });
@@ -473,7 +487,8 @@ void TMobileExport::WriteMarks()
             size = empty.Finish();
         }
         if (end - 4 + size > MobileMaxLength) {
-            Warn(Cp1251(u8"Знаки с номера ") + Num(n) + Cp1251(u8" пропущены: файл знаков длиннее 65535 байт"));
+            Warn(Cp1251(u8"Знаки с номера ") + Num(n) +
+                 Cp1251(u8" пропущены: файл знаков длиннее 65535 байт"));
             break;
         }
         end += size;
@@ -498,7 +513,8 @@ void TMobileExport::WriteLibrary()
         if (size == 0) {
             // An empty polygon keeps the numbers of the objects after it.
             Warn(Cp1251(u8"Библиотечный объект ") + Num(n) + Cp1251(u8" записан пустым"));
-            TMobileWriter empty(file, uint32_t(end), MobileRecord::Object, MobileRecord::ObjectPolygon);
+            TMobileWriter empty(file, uint32_t(end), MobileRecord::Object,
+                                MobileRecord::ObjectPolygon);
             empty.BE16(0);  // colour
             empty.U8(0);    // no caption
             empty.U8(0);    // line width
@@ -540,7 +556,8 @@ void TMobileExport::WriteHead()
         TryStrToInt(FPage->Values.GetValue(id), value);
         // A wrapped value would shift the map by a wrong amount: none is written.
         if (!FitsI16(value)) {
-            Warn(Cp1251(u8"Поправка ") + Num(value) + Cp1251(u8" не помещается в 16 бит; записан 0"));
+            Warn(Cp1251(u8"Поправка ") + Num(value) +
+                 Cp1251(u8" не помещается в 16 бит; записан 0"));
             value = 0;
         }
         out.U16(uint16_t(value));
@@ -554,8 +571,9 @@ void TMobileExport::WriteHead()
 void TMobileExport::WriteFind()
 {
     // Ascending unsigned byte order, as the caption list keeps it.
-    std::stable_sort(FCaptionReports.begin(), FCaptionReports.end(),
-                     [](const auto& a, const auto& b) { return CompareBytes(a.first, b.first) < 0; });
+    std::stable_sort(
+        FCaptionReports.begin(), FCaptionReports.end(),
+        [](const auto& a, const auto& b) { return CompareBytes(a.first, b.first) < 0; });
     FCaptions.clear();
     FSquares.clear();
     for (auto& [caption, square] : FCaptionReports) {
@@ -581,7 +599,8 @@ void TMobileExport::WriteFind()
             if (caption.empty() || fileOf(uint8_t(caption[0])) != code)
                 continue;
             if (count == 0xFFFF) {
-                Warn(Cp1251(u8"Файл поиска ") + Num(code) + Cp1251(u8": больше 65535 подписей, лишние пропущены"));
+                Warn(Cp1251(u8"Файл поиска ") + Num(code) +
+                     Cp1251(u8": больше 65535 подписей, лишние пропущены"));
                 break;
             }
             out.Text(Cut255(caption, Cp1251(u8"Текст поиска")));
@@ -613,7 +632,8 @@ void TMobileExport::WriteMapList()
     const QString own = FFolder.mid(slash + 1);
     TBeOut out;
     out.U16(1);
-    out.Text(Cut255(std::string(FS.Title, strnlen(FS.Title, sizeof FS.Title)), Cp1251(u8"Название карты")));
+    out.Text(Cut255(std::string(FS.Title, strnlen(FS.Title, sizeof FS.Title)),
+                    Cp1251(u8"Название карты")));
     out.Text(Cut255(ToCp1251(own), Cp1251(u8"Имя папки")));
     Save(parent + "index.maps", out.B);
 }
@@ -621,7 +641,8 @@ void TMobileExport::WriteMapList()
 }  // namespace
 
 TMobileExportResult ExportMobileFiles(const TMapDocument& document, const QString& folder,
-                                      const TMobileExportSettings& settings, TMobileCandidates candidates)
+                                      const TMobileExportSettings& settings,
+                                      TMobileCandidates candidates)
 {
     TMobileExportResult result;
     try {
@@ -633,7 +654,8 @@ TMobileExportResult ExportMobileFiles(const TMapDocument& document, const QStrin
     return result;
 }
 
-TMobileExportResult TMapDocument::ExportMobile(const QString& folder, const TMobileExportSettings& settings) const
+TMobileExportResult TMapDocument::ExportMobile(const QString& folder,
+                                               const TMobileExportSettings& settings) const
 {
     return ExportMobileFiles(*this, folder, settings);
 }

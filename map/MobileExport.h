@@ -14,8 +14,9 @@
 
 class TMapDocument;
 
-static_assert(std::endian::native == std::endian::little,
-              "the export settings record is little-endian in memory, as the export dialog fills it");
+static_assert(
+    std::endian::native == std::endian::little,
+    "the export settings record is little-endian in memory, as the export dialog fills it");
 
 // The record the export dialog fills by byte offsets: 305 bytes, no padding.
 #pragma pack(push, 1)
@@ -28,12 +29,12 @@ struct TMobileExportSettings {
     int32_t BlockY = 0;
     int32_t BlockWidth = 0;
     int32_t BlockHeight = 0;
-    int32_t BackBlack = 0;      // the dialog's radio choice; black is what remains
-    int32_t BackGrey = 0;       // non-zero: grey background 0x7F7F7F
-    int32_t BackWhite = 0;      // non-zero and BackGrey zero: white background
-    int32_t SquareSize = 0;     // side of one block, map units, 1..32767
-    int32_t Overlap = 0;        // shared by neighbouring blocks, 0..SquareSize-1
-    uint8_t HeadFlag = 0;       // copied to the last byte of the head file
+    int32_t BackBlack = 0;   // the dialog's radio choice; black is what remains
+    int32_t BackGrey = 0;    // non-zero: grey background 0x7F7F7F
+    int32_t BackWhite = 0;   // non-zero and BackGrey zero: white background
+    int32_t SquareSize = 0;  // side of one block, map units, 1..32767
+    int32_t Overlap = 0;     // shared by neighbouring blocks, 0..SquareSize-1
+    uint8_t HeadFlag = 0;    // copied to the last byte of the head file
 };
 #pragma pack(pop)
 

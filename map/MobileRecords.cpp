@@ -19,7 +19,8 @@
 // ---- Writer and common encodings ------------------------------------------------------
 
 TMobileWriter::TMobileWriter(TFileBuffer& file, uint32_t offset, uint8_t type, uint8_t subtype)
-    : FFile(file), FOffset(offset)
+    : FFile(file)
+    , FOffset(offset)
 {
     FFile.Seek(offset);
     const uint8_t head[4] = {type, subtype, 0, 0};
@@ -36,7 +37,8 @@ void TMobileWriter::BE16(uint16_t value)
 
 void TMobileWriter::BE32(uint32_t value)
 {
-    const uint8_t b[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+    const uint8_t b[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8),
+                          uint8_t(value)};
     Bytes(b, 4);
 }
 
@@ -132,7 +134,8 @@ std::string MobileFindCaption(const TMapObject& o, int32_t originX, int32_t orig
                               int32_t height)
 {
     const int64_t ax = int64_t(o.X) + o.CaptionDX, ay = int64_t(o.Y) + o.CaptionDY;
-    if (!(originX < ax && ax < int64_t(originX) + width && originY < ay && ay < int64_t(originY) + height))
+    if (!(originX < ax && ax < int64_t(originX) + width && originY < ay &&
+          ay < int64_t(originY) + height))
         return std::string();
     return AnsiUpperCase(o.Values.GetValue(ObjectCaptionID));
 }
@@ -249,84 +252,86 @@ struct TObjectPlan {
     uint32_t Size = 0;
 };
 
-std::string ObjectName(const TMapObject& o)
-{
-    return Cp1251(u8"Объект ") + Num(o.LayerPosition());
-}
+std::string ObjectName(const TMapObject& o) { return Cp1251(u8"Объект ") + Num(o.LayerPosition()); }
 
-bool PlanObject(const TMapObject& o, int32_t originX, int32_t originY, int32_t width, int32_t height,
-                std::vector<int>* numbers, uint64_t room, std::vector<std::string>* warnings,
-                TObjectPlan& plan)
+bool PlanObject(const TMapObject& o, int32_t originX, int32_t originY, int32_t width,
+                int32_t height, std::vector<int>* numbers, uint64_t room,
+                std::vector<std::string>* warnings, TObjectPlan& plan)
 {
     if (!TouchesBlock(o.X, o.Y, o.Width, o.Height, originX, originY, width, height))
         return false;
     uint64_t geometry = 0;
     switch (o.Kind) {
-        case ObjectPolygon:
-            plan.Subtype = MobileRecord::ObjectPolygon;
-            if (o.Points.size() >= 65535) {
-                Warn(warnings, ObjectName(o) + Cp1251(u8" пропущен: больше 65534 точек"));
-                return false;
-            }
-            if (!PointsFit(o.Points, originX, originY, [](const TMapPoint& p) { return p.X; },
-                           [](const TMapPoint& p) { return p.Y; })) {
-                Warn(warnings, ObjectName(o) + Cp1251(u8" пропущен: точка дальше 32767 от угла блока"));
-                return false;
-            }
-            geometry = 3 + 4 * uint64_t(o.Points.size());
-            break;
-        case ObjectMark: {
-            plan.Subtype = MobileRecord::ObjectMark;
-            // A mark index outside the object's marks is an empty mark.
-            if (o.Marks && o.MarkIndex >= 0 && o.MarkIndex < o.Marks->Count())
-                plan.Mark = o.Marks->Get(o.MarkIndex);
-            if (plan.Mark && !MarkFits(*plan.Mark, warnings))
-                return false;
-            geometry = 4 + 4 + (plan.Mark ? 19 * uint64_t(plan.Mark->Count()) : 0);
-            break;
-        }
-        case ObjectReference: {
-            const TMapObject* target = o.LibraryObject();
-            if (!target || target->Kind == ObjectRaster)
-                return false;
-            plan.Subtype = MobileRecord::ObjectReference;
-            if (numbers) {
-                if (o.LibraryIndex >= int64_t(numbers->size())) {
-                    Warn(warnings, ObjectName(o) + Cp1251(u8" пропущен: нет в таблице номеров"));
-                    return false;
-                }
-                if (SymbolNumber(*numbers, o.LibraryIndex, false) > 0xFFFF) {
-                    Warn(warnings, ObjectName(o) + Cp1251(u8" пропущен: номер больше 65535"));
-                    return false;
-                }
-            } else if (o.LibraryIndex > 0xFFFF) {
-                return false;
-            }
-            geometry = 6;
-            break;
-        }
-        default:
+    case ObjectPolygon:
+        plan.Subtype = MobileRecord::ObjectPolygon;
+        if (o.Points.size() >= 65535) {
+            Warn(warnings, ObjectName(o) + Cp1251(u8" пропущен: больше 65534 точек"));
             return false;
+        }
+        if (!PointsFit(
+                o.Points, originX, originY, [](const TMapPoint& p) { return p.X; },
+                [](const TMapPoint& p) { return p.Y; })) {
+            Warn(warnings, ObjectName(o) + Cp1251(u8" пропущен: точка дальше 32767 от угла блока"));
+            return false;
+        }
+        geometry = 3 + 4 * uint64_t(o.Points.size());
+        break;
+    case ObjectMark: {
+        plan.Subtype = MobileRecord::ObjectMark;
+        // A mark index outside the object's marks is an empty mark.
+        if (o.Marks && o.MarkIndex >= 0 && o.MarkIndex < o.Marks->Count())
+            plan.Mark = o.Marks->Get(o.MarkIndex);
+        if (plan.Mark && !MarkFits(*plan.Mark, warnings))
+            return false;
+        geometry = 4 + 4 + (plan.Mark ? 19 * uint64_t(plan.Mark->Count()) : 0);
+        break;
     }
-    if (o.Kind != ObjectPolygon && (!FitsI16(int64_t(o.X) - originX) || !FitsI16(int64_t(o.Y) - originY))) {
-        Warn(warnings, ObjectName(o) + Cp1251(u8" пропущен: координата дальше 32767 от угла блока"));
+    case ObjectReference: {
+        const TMapObject* target = o.LibraryObject();
+        if (!target || target->Kind == ObjectRaster)
+            return false;
+        plan.Subtype = MobileRecord::ObjectReference;
+        if (numbers) {
+            if (o.LibraryIndex >= int64_t(numbers->size())) {
+                Warn(warnings, ObjectName(o) + Cp1251(u8" пропущен: нет в таблице номеров"));
+                return false;
+            }
+            if (SymbolNumber(*numbers, o.LibraryIndex, false) > 0xFFFF) {
+                Warn(warnings, ObjectName(o) + Cp1251(u8" пропущен: номер больше 65535"));
+                return false;
+            }
+        } else if (o.LibraryIndex > 0xFFFF) {
+            return false;
+        }
+        geometry = 6;
+        break;
+    }
+    default: return false;
+    }
+    if (o.Kind != ObjectPolygon &&
+        (!FitsI16(int64_t(o.X) - originX) || !FitsI16(int64_t(o.Y) - originY))) {
+        Warn(warnings,
+             ObjectName(o) + Cp1251(u8" пропущен: координата дальше 32767 от угла блока"));
         return false;
     }
     plan.Caption.Text = MobileCaptionText(o.Values.GetValue(ObjectCaptionID));
     if (!plan.Caption.Text.empty()) {
         MobileCaptionAngle(o.CaptionAngle, plan.Caption.Negative, plan.Caption.Angle);
         if (!plan.Caption.Place(o.CaptionDX, o.CaptionDY, MobileColor(o.GetLabelColor())))
-            Warn(warnings, ObjectName(o) + Cp1251(u8": подпись не помещается в 16 бит и не записана"));
+            Warn(warnings,
+                 ObjectName(o) + Cp1251(u8": подпись не помещается в 16 бит и не записана"));
     }
     return FitRecord(2 + plan.Caption.Size() + geometry, room,
-                     ObjectName(o) + Cp1251(u8" пропущен: запись длиннее 65535 байт"), warnings, plan.Size);
+                     ObjectName(o) + Cp1251(u8" пропущен: запись длиннее 65535 байт"), warnings,
+                     plan.Size);
 }
 
 }  // namespace
 
 uint32_t WriteMobileObject(const TMapObject& o, TFileBuffer& file, uint32_t offset, int32_t originX,
-                     int32_t originY, int32_t width, int32_t height, std::vector<int>* numbers,
-                     uint64_t room, std::vector<std::string>* warnings)
+                           int32_t originY, int32_t width, int32_t height,
+                           std::vector<int>* numbers, uint64_t room,
+                           std::vector<std::string>* warnings)
 {
     return GuardWrite([&]() -> uint32_t {
         TObjectPlan plan;
@@ -337,30 +342,30 @@ uint32_t WriteMobileObject(const TMapObject& o, TFileBuffer& file, uint32_t offs
         w.BE16(o.Kind == ObjectMark ? 0 : MobileColor(o.GetColor()));
         plan.Caption.Write(w);
         switch (o.Kind) {
-            case ObjectPolygon:
-                w.U8(o.LineWidth());
-                w.BE16(static_cast<uint16_t>(o.Points.size()));
-                for (const TMapPoint& p : o.Points)
-                    w.I16(static_cast<int16_t>(int64_t(p.X) - originX));
-                for (const TMapPoint& p : o.Points)
-                    w.I16(static_cast<int16_t>(int64_t(p.Y) - originY));
-                break;
-            case ObjectMark:
-                w.I16(static_cast<int16_t>(int64_t(o.X) - originX));
-                w.I16(static_cast<int16_t>(int64_t(o.Y) - originY));
-                if (plan.Mark) {
-                    w.AddChild(plan.Mark->WriteMobile(file, w.Next(), warnings));
-                } else {
-                    TMobileWriter empty(file, w.Next(), MobileRecord::Mark, 0x01);
-                    w.AddChild(empty.Finish());
-                }
-                break;
-            case ObjectReference:
-                w.BE16(static_cast<uint16_t>(numbers ? SymbolNumber(*numbers, o.LibraryIndex, true)
-                                                     : o.LibraryIndex));
-                w.I16(static_cast<int16_t>(int64_t(o.X) - originX));
-                w.I16(static_cast<int16_t>(int64_t(o.Y) - originY));
-                break;
+        case ObjectPolygon:
+            w.U8(o.LineWidth());
+            w.BE16(static_cast<uint16_t>(o.Points.size()));
+            for (const TMapPoint& p : o.Points)
+                w.I16(static_cast<int16_t>(int64_t(p.X) - originX));
+            for (const TMapPoint& p : o.Points)
+                w.I16(static_cast<int16_t>(int64_t(p.Y) - originY));
+            break;
+        case ObjectMark:
+            w.I16(static_cast<int16_t>(int64_t(o.X) - originX));
+            w.I16(static_cast<int16_t>(int64_t(o.Y) - originY));
+            if (plan.Mark) {
+                w.AddChild(plan.Mark->WriteMobile(file, w.Next(), warnings));
+            } else {
+                TMobileWriter empty(file, w.Next(), MobileRecord::Mark, 0x01);
+                w.AddChild(empty.Finish());
+            }
+            break;
+        case ObjectReference:
+            w.BE16(static_cast<uint16_t>(numbers ? SymbolNumber(*numbers, o.LibraryIndex, true)
+                                                 : o.LibraryIndex));
+            w.I16(static_cast<int16_t>(int64_t(o.X) - originX));
+            w.I16(static_cast<int16_t>(int64_t(o.Y) - originY));
+            break;
         }
         const uint32_t size = w.Finish();
         return size == plan.Size ? size : 0;
@@ -371,10 +376,7 @@ uint32_t WriteMobileObject(const TMapObject& o, TFileBuffer& file, uint32_t offs
 
 namespace {
 
-std::string LineName(const TMapComm& line)
-{
-    return Cp1251(u8"Линия ") + Num(line.Index());
-}
+std::string LineName(const TMapComm& line) { return Cp1251(u8"Линия ") + Num(line.Index()); }
 
 struct TLinePlan {
     TMobileCaption Caption;
@@ -395,7 +397,8 @@ bool PlanLine(const TMapComm& line, int32_t originX, int32_t originY, int32_t wi
         for (int i = 0; i < line.NodeCount(); ++i) {
             const TMapCommNode& n = *line.GetNode(i);
             if (!FitsI16(int64_t(n.X) - originX) || !FitsI16(int64_t(n.Y) - originY)) {
-                Warn(warnings, LineName(line) + Cp1251(u8" пропущена: узел дальше 32767 от угла блока"));
+                Warn(warnings,
+                     LineName(line) + Cp1251(u8" пропущена: узел дальше 32767 от угла блока"));
                 return false;
             }
         }
@@ -412,7 +415,8 @@ bool PlanLine(const TMapComm& line, int32_t originX, int32_t originY, int32_t wi
             return false;
         }
         if (!FitsI16(int64_t(line.X) - originX) || !FitsI16(int64_t(line.Y) - originY)) {
-            Warn(warnings, LineName(line) + Cp1251(u8" пропущена: координата дальше 32767 от угла блока"));
+            Warn(warnings,
+                 LineName(line) + Cp1251(u8" пропущена: координата дальше 32767 от угла блока"));
             return false;
         }
         geometry = 6;
@@ -421,24 +425,28 @@ bool PlanLine(const TMapComm& line, int32_t originX, int32_t originY, int32_t wi
     if (!plan.Caption.Text.empty()) {
         TMobilePlacement at;
         if (!MobileLinePlacement(line, originX, originY, plan.Caption.Text.size(), at)) {
-            Warn(warnings, LineName(line) + Cp1251(u8": отрезок подписи не образуется, записана без подписи"));
+            Warn(warnings, LineName(line) +
+                               Cp1251(u8": отрезок подписи не образуется, записана без подписи"));
             plan.Caption.Text.clear();
         } else {
             plan.Caption.Negative = at.Angle10 < 0;
             plan.Caption.Angle = static_cast<uint8_t>(std::abs(at.Angle10) / 10);
-            if (!plan.Caption.Place(at.DX, at.DY, MobileColor(static_cast<TColorRef>(line.Label().Color))))
-                Warn(warnings, LineName(line) + Cp1251(u8": подпись не помещается в 16 бит и не записана"));
+            if (!plan.Caption.Place(at.DX, at.DY,
+                                    MobileColor(static_cast<TColorRef>(line.Label().Color))))
+                Warn(warnings,
+                     LineName(line) + Cp1251(u8": подпись не помещается в 16 бит и не записана"));
         }
     }
     return FitRecord(2 + plan.Caption.Size() + geometry, room,
-                     LineName(line) + Cp1251(u8" пропущена: запись длиннее 65535 байт"), warnings, plan.Size);
+                     LineName(line) + Cp1251(u8" пропущена: запись длиннее 65535 байт"), warnings,
+                     plan.Size);
 }
 
 }  // namespace
 
 uint32_t WriteMobileLine(const TMapComm& line, TFileBuffer& file, uint32_t offset, int32_t originX,
-                   int32_t originY, int32_t width, int32_t height, std::vector<int>* numbers,
-                   uint64_t room, std::vector<std::string>* warnings)
+                         int32_t originY, int32_t width, int32_t height, std::vector<int>* numbers,
+                         uint64_t room, std::vector<std::string>* warnings)
 {
     return GuardWrite([&]() -> uint32_t {
         TLinePlan plan;
@@ -463,7 +471,6 @@ uint32_t WriteMobileLine(const TMapComm& line, TFileBuffer& file, uint32_t offse
         return size == plan.Size ? size : 0;
     });
 }
-
 
 bool MobileLinePlacement(const TMapComm& line, int32_t originX, int32_t originY, size_t textLength,
                          TMobilePlacement& out)
@@ -500,7 +507,8 @@ bool MobileLinePlacement(const TMapComm& line, int32_t originX, int32_t originY,
         }
     }
     const int64_t dx = bx - ax, dy = by - ay;
-    const int64_t len = static_cast<int64_t>(std::sqrt(double(dx) * double(dx) + double(dy) * double(dy)));
+    const int64_t len =
+        static_cast<int64_t>(std::sqrt(double(dx) * double(dx) + double(dy) * double(dy)));
     if (len == 0)
         return false;
     const double ratio = std::clamp(double(dy) / double(len), -1.0, 1.0);
@@ -509,34 +517,34 @@ bool MobileLinePlacement(const TMapComm& line, int32_t originX, int32_t originY,
     const int64_t w = 6 * int64_t(textLength);
     int64_t s = 0;
     switch (label.Alignment & 0x03) {
-        case 0: s = (len - w) / 2; break;
-        case 2: s = len - w; break;
-        default: s = 0; break;
+    case 0: s = (len - w) / 2; break;
+    case 2: s = len - w; break;
+    default: s = 0; break;
     }
     ax += dx * s / len;
     ay += dy * s / len;
 
     const int64_t thickness = polyline ? line.LineWidth : line.Height;
     switch ((label.Alignment >> 2) & 0x03) {
-        case 0: {
-            const int64_t d = label.FontSize / 2 + 2;
-            ax += dy * d / len;
-            ay -= dx * d / len;
-            break;
-        }
-        case 1: {
-            const int64_t d = label.FontSize + thickness / 2 + 2;
-            ax += dy * d / len;
-            ay -= dx * d / len;
-            break;
-        }
-        case 2: {
-            const int64_t d = thickness / 2;
-            ax -= dy * d / len;
-            ay += dx * d / len;
-            break;
-        }
-        default: break;
+    case 0: {
+        const int64_t d = label.FontSize / 2 + 2;
+        ax += dy * d / len;
+        ay -= dx * d / len;
+        break;
+    }
+    case 1: {
+        const int64_t d = label.FontSize + thickness / 2 + 2;
+        ax += dy * d / len;
+        ay -= dx * d / len;
+        break;
+    }
+    case 2: {
+        const int64_t d = thickness / 2;
+        ax -= dy * d / len;
+        ay += dx * d / len;
+        break;
+    }
+    default: break;
     }
     out.DX = ax - (int64_t(line.X) - originX);
     out.DY = ay - (int64_t(line.Y) - originY);
@@ -545,7 +553,8 @@ bool MobileLinePlacement(const TMapComm& line, int32_t originX, int32_t originY,
 
 // ---- Record writers of the model classes -----------------------------------------------------
 
-uint32_t TMapMark::WriteMobile(TFileBuffer& file, uint32_t offset, std::vector<std::string>* warnings) const
+uint32_t TMapMark::WriteMobile(TFileBuffer& file, uint32_t offset,
+                               std::vector<std::string>* warnings) const
 {
     return GuardWrite([&]() -> uint32_t {
         if (!MarkFits(*this, warnings))
@@ -572,16 +581,18 @@ uint32_t TMapMark::WriteMobile(TFileBuffer& file, uint32_t offset, std::vector<s
     });
 }
 
-uint32_t TMapObject::WriteMobile(TFileBuffer& file, uint32_t offset, int32_t originX, int32_t originY,
-                                 int32_t width, int32_t height, std::vector<int>* libraryNumbers,
+uint32_t TMapObject::WriteMobile(TFileBuffer& file, uint32_t offset, int32_t originX,
+                                 int32_t originY, int32_t width, int32_t height,
+                                 std::vector<int>* libraryNumbers,
                                  std::vector<std::string>* warnings) const
 {
     return WriteMobileObject(*this, file, offset, originX, originY, width, height, libraryNumbers,
-                       MobileMaxLength + 4, warnings);
+                             MobileMaxLength + 4, warnings);
 }
 
-uint32_t TMapObjects::WriteMobile(TFileBuffer& file, uint32_t offset, int32_t originX, int32_t originY,
-                                  int32_t width, int32_t height, std::vector<std::string>* captions,
+uint32_t TMapObjects::WriteMobile(TFileBuffer& file, uint32_t offset, int32_t originX,
+                                  int32_t originY, int32_t width, int32_t height,
+                                  std::vector<std::string>* captions,
                                   std::vector<std::string>* squares, const std::string& squareText,
                                   std::vector<int>* libraryNumbers,
                                   std::vector<std::string>* warnings) const
@@ -590,8 +601,9 @@ uint32_t TMapObjects::WriteMobile(TFileBuffer& file, uint32_t offset, int32_t or
         TMobileWriter w(file, offset, MobileRecord::Layer, 0x01);
         for (const auto& object : FObjects) {
             const TMapObject& o = *object;
-            const uint32_t size = WriteMobileObject(o, file, w.Next(), originX, originY, width, height,
-                                              libraryNumbers, MobileMaxLength - w.Length(), warnings);
+            const uint32_t size =
+                WriteMobileObject(o, file, w.Next(), originX, originY, width, height,
+                                  libraryNumbers, MobileMaxLength - w.Length(), warnings);
             if (size == 0)
                 continue;
             w.AddChild(size);
@@ -610,18 +622,20 @@ uint32_t TMapComm::WriteMobile(TFileBuffer& file, uint32_t offset, int32_t origi
                                std::vector<std::string>* warnings) const
 {
     return WriteMobileLine(*this, file, offset, originX, originY, width, height, markNumbers,
-                     MobileMaxLength + 4, warnings);
+                           MobileMaxLength + 4, warnings);
 }
 
-uint32_t TMapComms::WriteMobile(TFileBuffer& file, uint32_t offset, int32_t originX, int32_t originY,
-                                int32_t width, int32_t height, std::vector<int>* markNumbers,
+uint32_t TMapComms::WriteMobile(TFileBuffer& file, uint32_t offset, int32_t originX,
+                                int32_t originY, int32_t width, int32_t height,
+                                std::vector<int>* markNumbers,
                                 std::vector<std::string>* warnings) const
 {
     return GuardWrite([&]() -> uint32_t {
         TMobileWriter w(file, offset, MobileRecord::Level, 0x01);
         for (const auto& line : FLines) {
-            const uint32_t size = WriteMobileLine(*line, file, w.Next(), originX, originY, width, height,
-                                            markNumbers, MobileMaxLength - w.Length(), warnings);
+            const uint32_t size =
+                WriteMobileLine(*line, file, w.Next(), originX, originY, width, height, markNumbers,
+                                MobileMaxLength - w.Length(), warnings);
             w.AddChild(size);
         }
         return w.Finish();

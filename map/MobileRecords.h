@@ -124,8 +124,9 @@ bool MobileLinePlacement(const TMapComm& line, int32_t originX, int32_t originY,
 // at most `room` bytes (head included): a record that needs more is left out
 // with a warning and takes no symbol number.
 uint32_t WriteMobileObject(const TMapObject& o, TFileBuffer& file, uint32_t offset, int32_t originX,
-                           int32_t originY, int32_t width, int32_t height, std::vector<int>* numbers,
-                           uint64_t room, std::vector<std::string>* warnings);
+                           int32_t originY, int32_t width, int32_t height,
+                           std::vector<int>* numbers, uint64_t room,
+                           std::vector<std::string>* warnings);
 uint32_t WriteMobileLine(const TMapComm& line, TFileBuffer& file, uint32_t offset, int32_t originX,
                          int32_t originY, int32_t width, int32_t height, std::vector<int>* numbers,
                          uint64_t room, std::vector<std::string>* warnings);

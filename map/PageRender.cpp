@@ -20,12 +20,12 @@ bool ShowCompassRose = true;
 // The four-pointed star round (23, 23) with its axes, then the letters N, S, W
 // and O (east) round it; 13, 4, 12, 5 and 8 points.
 const TPoint CompassRosePoints[42] = {
-    {23, 8},  {20, 20}, {8, 23},  {20, 26}, {23, 38}, {26, 26}, {38, 23}, {26, 20}, {23, 8},
-    {23, 38}, {23, 23}, {8, 23},  {38, 23},                                                   //
-    {21, 5},  {21, 0},  {25, 5},  {25, -1},                                                   //
-    {26, 42}, {25, 41}, {23, 41}, {22, 42}, {22, 43}, {23, 44}, {25, 44}, {26, 45}, {26, 46},
-    {25, 47}, {23, 47}, {22, 45},                                                             //
-    {0, 21},  {2, 27},  {3, 23},  {4, 27},  {6, 20},                                          //
+    {23, 8},  {20, 20}, {8, 23},  {20, 26}, {23, 38}, {26, 26}, {38, 23}, {26, 20},
+    {23, 8},  {23, 38}, {23, 23}, {8, 23},  {38, 23},  //
+    {21, 5},  {21, 0},  {25, 5},  {25, -1},            //
+    {26, 42}, {25, 41}, {23, 41}, {22, 42}, {22, 43}, {23, 44}, {25, 44}, {26, 45},
+    {26, 46}, {25, 47}, {23, 47}, {22, 45},           //
+    {0, 21},  {2, 27},  {3, 23},  {4, 27},  {6, 20},  //
     {42, 20}, {42, 25}, {43, 26}, {45, 26}, {46, 25}, {46, 20}, {45, 19}, {42, 19},
 };
 
@@ -47,16 +47,10 @@ int64_t Saturate(__int128 v)
 }
 
 // a * b / c truncated toward zero, without overflow (c != 0).
-int64_t MulDiv(int64_t a, int64_t b, int64_t c)
-{
-    return Saturate(__int128(a) * b / c);
-}
+int64_t MulDiv(int64_t a, int64_t b, int64_t c) { return Saturate(__int128(a) * b / c); }
 
 // Pixels of a map distance at the zoom.
-int64_t ToScreen(__int128 distance, int64_t zoom)
-{
-    return Saturate(distance * zoom / 100);
-}
+int64_t ToScreen(__int128 distance, int64_t zoom) { return Saturate(distance * zoom / 100); }
 
 // ---- Grid -------------------------------------------------------------------------
 
@@ -77,10 +71,10 @@ int64_t ToScreen(__int128 distance, int64_t zoom)
 // would make for it; what lies outside draws no pixel of the view.
 struct TGridAxis {
     bool Vertical = true;
-    int64_t Offset = 0;    // view origin on the axis, map units
-    int64_t Extent = 0;    // map units
-    int64_t Size = 0;      // view pixels across the lines
-    int64_t Length = 0;    // view pixels along the lines
+    int64_t Offset = 0;  // view origin on the axis, map units
+    int64_t Extent = 0;  // map units
+    int64_t Size = 0;    // view pixels across the lines
+    int64_t Length = 0;  // view pixels along the lines
 };
 
 void DrawGridAxis(TMapPage& page, TDeviceContext& dc, const TGridAxis& axis)
@@ -174,7 +168,8 @@ void DrawGrid(TMapPage& page, TDeviceContext& dc)
     dc.SetBkColor(0);
     dc.SetFont(TFontSpec{});
     DrawGridAxis(page, dc, {true, page.OffsetX, page.ExtentWidth, page.ViewWidth, page.ViewHeight});
-    DrawGridAxis(page, dc, {false, page.OffsetY, page.ExtentHeight, page.ViewHeight, page.ViewWidth});
+    DrawGridAxis(page, dc,
+                 {false, page.OffsetY, page.ExtentHeight, page.ViewHeight, page.ViewWidth});
     dc.SetFont(font);
     dc.SetBkColor(back);
     dc.SetBkMode(mode);

@@ -12,7 +12,9 @@
 // ---- TParam ---------------------------------------------------------------
 
 TParam::TParam(int32_t id, std::string name, int32_t type, const std::string& defaultText)
-    : ID(id), Type(type), Name(std::move(name))
+    : ID(id)
+    , Type(type)
+    , Name(std::move(name))
 {
     SetDefault(defaultText);
 }

@@ -87,7 +87,7 @@ int PixelSizeFor(int height)
     return best;
 }
 
-} // namespace
+}  // namespace
 
 bool CaptionFontMeasurable()
 {

@@ -13,17 +13,73 @@ constexpr char16_t kUndefined = 0xFFFD;
 
 constexpr std::array<char16_t, 64> kHighBlock = {
     // 0x80
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
+    0x0402,
+    0x0403,
+    0x201A,
+    0x0453,
+    0x201E,
+    0x2026,
+    0x2020,
+    0x2021,
+    0x20AC,
+    0x2030,
+    0x0409,
+    0x2039,
+    0x040A,
+    0x040C,
+    0x040B,
+    0x040F,
     // 0x90 (0x98 is undefined)
-    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    kUndefined, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
+    0x0452,
+    0x2018,
+    0x2019,
+    0x201C,
+    0x201D,
+    0x2022,
+    0x2013,
+    0x2014,
+    kUndefined,
+    0x2122,
+    0x0459,
+    0x203A,
+    0x045A,
+    0x045C,
+    0x045B,
+    0x045F,
     // 0xA0
-    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
-    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00A0,
+    0x040E,
+    0x045E,
+    0x0408,
+    0x00A4,
+    0x0490,
+    0x00A6,
+    0x00A7,
+    0x0401,
+    0x00A9,
+    0x0404,
+    0x00AB,
+    0x00AC,
+    0x00AD,
+    0x00AE,
+    0x0407,
     // 0xB0
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
-    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+    0x00B0,
+    0x00B1,
+    0x0406,
+    0x0456,
+    0x0491,
+    0x00B5,
+    0x00B6,
+    0x00B7,
+    0x0451,
+    0x2116,
+    0x0454,
+    0x00BB,
+    0x0458,
+    0x0405,
+    0x0455,
+    0x0457,
 };
 
 constexpr char16_t DecodeByte(unsigned char b)
@@ -167,42 +223,18 @@ std::string ToCp1251(const QString& text)
     return r;
 }
 
-std::string Cp1251(const char* utf8)
-{
-    return ToCp1251(QString::fromUtf8(utf8));
-}
+std::string Cp1251(const char* utf8) { return ToCp1251(QString::fromUtf8(utf8)); }
 
-std::string Cp1251(const char8_t* utf8)
-{
-    return Cp1251(reinterpret_cast<const char*>(utf8));
-}
+std::string Cp1251(const char8_t* utf8) { return Cp1251(reinterpret_cast<const char*>(utf8)); }
 
-unsigned char AnsiUpperChar(unsigned char c)
-{
-    return kUpper[c];
-}
+unsigned char AnsiUpperChar(unsigned char c) { return kUpper[c]; }
 
-unsigned char AnsiLowerChar(unsigned char c)
-{
-    return kLower[c];
-}
+unsigned char AnsiLowerChar(unsigned char c) { return kLower[c]; }
 
-std::string AnsiUpperCase(std::string_view text)
-{
-    return MapCase(text, kUpper);
-}
+std::string AnsiUpperCase(std::string_view text) { return MapCase(text, kUpper); }
 
-std::string AnsiLowerCase(std::string_view text)
-{
-    return MapCase(text, kLower);
-}
+std::string AnsiLowerCase(std::string_view text) { return MapCase(text, kLower); }
 
-int AnsiCompareText(std::string_view a, std::string_view b)
-{
-    return Compare(a, b, kUpper.data());
-}
+int AnsiCompareText(std::string_view a, std::string_view b) { return Compare(a, b, kUpper.data()); }
 
-int CompareBytes(std::string_view a, std::string_view b)
-{
-    return Compare(a, b, nullptr);
-}
+int CompareBytes(std::string_view a, std::string_view b) { return Compare(a, b, nullptr); }

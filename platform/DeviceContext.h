@@ -128,14 +128,14 @@ public:
     // Copies the source rectangle of the image stretched onto the destination
     // rectangle, as a plain copy (GDI's StretchBlt with SRCCOPY); device
     // pixels, not transformed.
-    virtual void StretchCopy(int64_t x, int64_t y, int64_t width, int64_t height, const QImage& source,
-                             int64_t sourceX, int64_t sourceY, int64_t sourceWidth,
-                             int64_t sourceHeight) = 0;
+    virtual void StretchCopy(int64_t x, int64_t y, int64_t width, int64_t height,
+                             const QImage& source, int64_t sourceX, int64_t sourceY,
+                             int64_t sourceWidth, int64_t sourceHeight) = 0;
     // Stretches the whole one-bit raster (a QImage::Format_Mono image, index 1
     // = set) onto the destination rectangle: pixels under set bits take the
     // colour, the others keep what was there. Device pixels, not transformed.
-    virtual void DrawRaster(int64_t x, int64_t y, int64_t width, int64_t height, const QImage& raster,
-                            TColorRef color) = 0;
+    virtual void DrawRaster(int64_t x, int64_t y, int64_t width, int64_t height,
+                            const QImage& raster, TColorRef color) = 0;
 
 protected:
     // The state both implementations keep, read by their drawing calls.

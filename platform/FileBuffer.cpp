@@ -62,8 +62,10 @@ void TFileBuffer::Reserve(uint64_t capacity)
     // spare most of the page faults of touching it.
     constexpr uint64_t Large = 2u << 20;
     if (capacity >= 2 * Large) {
-        const uintptr_t start = (reinterpret_cast<uintptr_t>(grown) + Large - 1) & ~uintptr_t(Large - 1);
-        const uintptr_t end = (reinterpret_cast<uintptr_t>(grown) + capacity) & ~uintptr_t(Large - 1);
+        const uintptr_t start =
+            (reinterpret_cast<uintptr_t>(grown) + Large - 1) & ~uintptr_t(Large - 1);
+        const uintptr_t end =
+            (reinterpret_cast<uintptr_t>(grown) + capacity) & ~uintptr_t(Large - 1);
         if (end > start)
             madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
     }

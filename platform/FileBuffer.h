@@ -80,7 +80,8 @@ public:
         if (FPos + 4 <= Limit()) {
             const uint8_t* b = FData.get() + FPos;
             FPos += 4;
-            return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+            return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
+                   uint32_t(b[3]) << 24;
         }
         return ReadU32Slow();
     }
@@ -118,7 +119,10 @@ private:
         return PlaceSlow(count);
     }
     // Appending inside the capacity, the common case, needs no other checks.
-    bool Appending(size_t count) const { return FPos == FSize && count <= FCapacity - (FSize - FBase); }
+    bool Appending(size_t count) const
+    {
+        return FPos == FSize && count <= FCapacity - (FSize - FBase);
+    }
     uint8_t* PlaceSlow(size_t count);
     uint32_t ReadU32Slow();
     void Reserve(uint64_t capacity);

@@ -6,9 +6,9 @@
 
 #include <QFontMetricsF>
 #include <QImage>
-#include <QTransform>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -101,12 +101,14 @@ void AddThinSegment(TPoint a, TPoint b, TLineStyle style, bool gaps, uint32_t& p
     // The rounding goes up when 2r > n (to larger coordinates) or 2r >= n (to smaller ones).
     const uint64_t roundAt = minorUp ? n64 / 2 + 1 : n64 - n64 / 2;
     bool up = r >= roundAt;
-    int64_t minor = static_cast<int64_t>(minorUp ? minor0 + TInt128(q) + up : minor0 - TInt128(q) - up);
+    int64_t minor =
+        static_cast<int64_t>(minorUp ? minor0 + TInt128(q) + up : minor0 - TInt128(q) - up);
     int major = static_cast<int>(major0 + majorStep * first);
     const int count = static_cast<int>(last - first + 1);
     uint32_t stylePos = 0;
     if (style.Period)
-        stylePos = static_cast<uint32_t>((startPhase + TUInt128(first) % style.Period) % style.Period);
+        stylePos =
+            static_cast<uint32_t>((startPhase + TUInt128(first) % style.Period) % style.Period);
 
     bool haveRun = false;
     int runLow = 0, runHigh = 0, runMinor = 0;
@@ -117,7 +119,8 @@ void AddThinSegment(TPoint a, TPoint b, TLineStyle style, bool gaps, uint32_t& p
         haveRun = false;
     };
     for (int k = 0; k < count; ++k, major += majorStep) {
-        if ((style.Period == 0 || (stylePos < style.On) != gaps) && minor >= 0 && minor < minorSize) {
+        if ((style.Period == 0 || (stylePos < style.On) != gaps) && minor >= 0 &&
+            minor < minorSize) {
             const int m = static_cast<int>(minor);
             if (haveRun && m == runMinor && (major == runHigh + 1 || major == runLow - 1)) {
                 runLow = std::min(runLow, major);
@@ -209,7 +212,10 @@ qreal ToQt(long double v)
     return static_cast<qreal>(std::clamp(v, -limit, limit));
 }
 
-QPointF ShiftedPoint(long double x, long double y) { return {ToQt(x) + kFillShift, ToQt(y) + kFillShift}; }
+QPointF ShiftedPoint(long double x, long double y)
+{
+    return {ToQt(x) + kFillShift, ToQt(y) + kFillShift};
+}
 
 QPointF PointAt(TPoint a, TPoint b, long double t)
 {
@@ -225,11 +231,15 @@ QPointF PointAt(TPoint a, TPoint b, long double t)
 // Sutherland-Hodgman against one side of the box: side 0 keeps x >= Left, 1
 // x <= Right, 2 y >= Top, 3 y <= Bottom. Points outside a side are replaced by
 // points on it, which keeps the alternate fill inside the box as it was.
-void ClipPolygonSide(const std::vector<TPointL>& in, std::vector<TPointL>& out, int side, const TClipBox& box)
+void ClipPolygonSide(const std::vector<TPointL>& in, std::vector<TPointL>& out, int side,
+                     const TClipBox& box)
 {
     out.clear();
     const bool vertical = side < 2;
-    const long double edge = side == 0 ? box.Left : side == 1 ? box.Right : side == 2 ? box.Top : box.Bottom;
+    const long double edge = side == 0   ? box.Left
+                             : side == 1 ? box.Right
+                             : side == 2 ? box.Top
+                                         : box.Bottom;
     auto inside = [&](const TPointL& p) {
         const long double v = vertical ? p.X : p.Y;
         return side % 2 == 0 ? v >= edge : v <= edge;
@@ -287,8 +297,8 @@ bool SameDirection(TInt128 u1, TInt128 v1, TInt128 u2, TInt128 v2)
 // The start angle and the sweep of an arc in QPainter's terms (degrees of the
 // ellipse's parameter, counter-clockwise on the screen) for GDI's arc in the
 // box from its ray towards (xStart, yStart) to its ray towards (xEnd, yEnd).
-void ArcAngles(int64_t l, int64_t t, int64_t r, int64_t b, int64_t xStart, int64_t yStart, int64_t xEnd,
-               int64_t yEnd, long double& start, long double& sweep)
+void ArcAngles(int64_t l, int64_t t, int64_t r, int64_t b, int64_t xStart, int64_t yStart,
+               int64_t xEnd, int64_t yEnd, long double& start, long double& sweep)
 {
     // Rays from the centre of the drawn ellipse, in doubled coordinates; a point
     // at the centre gives the ray to the right.
@@ -302,10 +312,12 @@ void ArcAngles(int64_t l, int64_t t, int64_t r, int64_t b, int64_t xStart, int64
     // QPainter's arc angles are those of the ellipse's parameter (the point
     // (a cos phi, -b sin phi) from the centre); the ray (u, v) meets the ellipse
     // at tan phi = -v a / (u b). Angles count counter-clockwise on the screen, as GDI's arcs run.
-    const long double a2 = static_cast<long double>(r) - 1 - l, b2 = static_cast<long double>(b) - 1 - t;
+    const long double a2 = static_cast<long double>(r) - 1 - l,
+                      b2 = static_cast<long double>(b) - 1 - t;
     constexpr long double degrees = 180 / 3.14159265358979323846264338327950288L;
     auto angle = [&](TInt128 u, TInt128 v) {
-        return std::atan2(-static_cast<long double>(v) * a2, static_cast<long double>(u) * b2) * degrees;
+        return std::atan2(-static_cast<long double>(v) * a2, static_cast<long double>(u) * b2) *
+               degrees;
     };
     start = angle(u1, v1);
     sweep = 360;
@@ -330,8 +342,8 @@ int Modulo(int64_t v, int m)
 // [x, x + size) and in [lo, hi), and for each the source pixel
 // s0 + floor((d - x) * sourceSize / size), -1 when it lies outside
 // [0, sourceLimit). size and sourceSize are positive; false when no pixel lands.
-bool MapAxis(int64_t x, int64_t size, int lo, int hi, int64_t s0, int64_t sourceSize, int sourceLimit,
-             int& from, std::vector<int>& map)
+bool MapAxis(int64_t x, int64_t size, int lo, int hi, int64_t s0, int64_t sourceSize,
+             int sourceLimit, int& from, std::vector<int>& map)
 {
     const TInt128 first = std::max<TInt128>(x, lo);
     const TInt128 end = std::min<TInt128>(TInt128(x) + size, hi);
@@ -369,9 +381,12 @@ QFont DefaultFont()
     return font;
 }
 
-} // namespace
+}  // namespace
 
-TPainterDC::TPainterDC(QImage& image) : FImage(image), FWidth(image.width()), FHeight(image.height())
+TPainterDC::TPainterDC(QImage& image)
+    : FImage(image)
+    , FWidth(image.width())
+    , FHeight(image.height())
 {
     FClipRect = QRect(0, 0, FWidth, FHeight);
     if (image.isNull())
@@ -407,7 +422,8 @@ TPoint TPainterDC::ToDevice(int64_t x, int64_t y) const
         return {x, y};
     const long double lx = x, ly = y;
     const TXForm& m = FTransform;
-    return {RoundToInt64(lx * m.M11 + ly * m.M21 + m.Dx), RoundToInt64(lx * m.M12 + ly * m.M22 + m.Dy)};
+    return {RoundToInt64(lx * m.M11 + ly * m.M21 + m.Dx),
+            RoundToInt64(lx * m.M12 + ly * m.M22 + m.Dy)};
 }
 
 const TPoint* TPainterDC::ToDevice(const TPoint* points, int count)
@@ -421,9 +437,7 @@ const TPoint* TPainterDC::ToDevice(const TPoint* points, int count)
 bool TPainterDC::FillBrush(const TBrushSpec& brush, QBrush& out)
 {
     switch (brush.Style) {
-    case TBrushStyle::Solid:
-        out = QBrush(ColorToQColor(brush.Color));
-        return true;
+    case TBrushStyle::Solid: out = QBrush(ColorToQColor(brush.Color)); return true;
     case TBrushStyle::Pattern: {
         if (brush.Pattern.isNull())
             return false;
@@ -480,7 +494,8 @@ void TPainterDC::DrawThinPath(const TPoint* points, int count, bool closed)
         for (int i = 0; i + 1 < count; ++i)
             AddThinSegment(points[i], points[i + 1], style, gaps, phase, FWidth, FHeight, FRuns);
         if (closed)
-            AddThinSegment(points[count - 1], points[0], style, gaps, phase, FWidth, FHeight, FRuns);
+            AddThinSegment(points[count - 1], points[0], style, gaps, phase, FWidth, FHeight,
+                           FRuns);
         if (FRuns.empty())
             return;
         if (CanWritePixels()) {
@@ -491,7 +506,8 @@ void TPainterDC::DrawThinPath(const TPoint* points, int count, bool closed)
             for (const QRect& line : FRuns) {
                 const QRect run = clip ? line & FClipRect : line;
                 for (int y = run.top(); y <= run.bottom(); ++y) {
-                    QRgb* row = reinterpret_cast<QRgb*>(const_cast<uchar*>(FImage.constScanLine(y)));
+                    QRgb* row =
+                        reinterpret_cast<QRgb*>(const_cast<uchar*>(FImage.constScanLine(y)));
                     std::fill(row + run.left(), row + run.right() + 1, rgb);
                 }
             }
@@ -513,7 +529,8 @@ bool TPainterDC::CanWritePixels() const
     const QPainter::CompositionMode mode = FPainter.compositionMode();
     return Is32Bit(FImage.format()) && FClipKind != TClipKind::Path &&
            FPainter.combinedTransform().type() == QTransform::TxNone && FPainter.opacity() == 1 &&
-           (mode == QPainter::CompositionMode_SourceOver || mode == QPainter::CompositionMode_Source);
+           (mode == QPainter::CompositionMode_SourceOver ||
+            mode == QPainter::CompositionMode_Source);
 }
 
 void TPainterDC::DrawWidePath(const TPoint* points, int count, bool closed)
@@ -568,7 +585,8 @@ void TPainterDC::FillPolygon(const TPoint* points, int count, const QBrush& brus
         const TClipBox box{-m, -m, FWidth + m, FHeight + m};
         std::vector<TPointL> clipped(count), other;
         for (int i = 0; i < count; ++i)
-            clipped[i] = {static_cast<long double>(points[i].X), static_cast<long double>(points[i].Y)};
+            clipped[i] = {static_cast<long double>(points[i].X),
+                          static_cast<long double>(points[i].Y)};
         for (int side = 0; side < 4; ++side) {
             ClipPolygonSide(clipped, other, side, box);
             clipped.swap(other);
@@ -584,7 +602,8 @@ void TPainterDC::FillPolygon(const TPoint* points, int count, const QBrush& brus
     FPainter.drawPolygon(polygon, Qt::OddEvenFill);
 }
 
-void TPainterDC::FillBox(int64_t left, int64_t top, int64_t right, int64_t bottom, const QBrush& brush)
+void TPainterDC::FillBox(int64_t left, int64_t top, int64_t right, int64_t bottom,
+                         const QBrush& brush)
 {
     const int x0 = static_cast<int>(std::clamp<int64_t>(left, 0, FWidth));
     const int x1 = static_cast<int>(std::clamp<int64_t>(right, 0, FWidth));
@@ -646,7 +665,8 @@ void TPainterDC::Rectangle(int64_t left, int64_t top, int64_t right, int64_t bot
         FillBox(left, top, fillRight, fillBottom, brush);
     if (!HasPen())
         return;
-    TPoint corners[4] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
+    TPoint corners[4] = {
+        {left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
     if (!ThinPen()) {
         const int64_t margin = ClipMargin();
         for (TPoint& p : corners) {
@@ -657,7 +677,8 @@ void TPainterDC::Rectangle(int64_t left, int64_t top, int64_t right, int64_t bot
     DrawPath(corners, 4, true);
 }
 
-void TPainterDC::FillRect(int64_t left, int64_t top, int64_t right, int64_t bottom, const TBrushSpec& brush)
+void TPainterDC::FillRect(int64_t left, int64_t top, int64_t right, int64_t bottom,
+                          const TBrushSpec& brush)
 {
     QBrush fill;
     if (!CanDraw() || !NormaliseBox(left, top, right, bottom) || !FillBrush(brush, fill))
@@ -671,7 +692,8 @@ void TPainterDC::FillRect(int64_t left, int64_t top, int64_t right, int64_t bott
     FillPolygon(corners, 4, fill);
 }
 
-bool TPainterDC::CurveToDevice(QPainterPath& path, int64_t originX, int64_t originY, qreal shift) const
+bool TPainterDC::CurveToDevice(QPainterPath& path, int64_t originX, int64_t originY,
+                               qreal shift) const
 {
     const TXForm& m = FTransform;
     const long double ox = originX, oy = originY;
@@ -680,8 +702,8 @@ bool TPainterDC::CurveToDevice(QPainterPath& path, int64_t originX, int64_t orig
     path = QTransform(m.M11, m.M12, m.M21, m.M22, 0, 0).map(path);
     const QRectF box = path.controlPointRect();
     const long double margin = ClipMargin();
-    if (dx + box.right() < -margin || dx + box.left() > FWidth + margin || dy + box.bottom() < -margin ||
-        dy + box.top() > FHeight + margin)
+    if (dx + box.right() < -margin || dx + box.left() > FWidth + margin ||
+        dy + box.bottom() < -margin || dy + box.top() > FHeight + margin)
         return false;
     // Beyond +-2^24 the curve is flattened onto that bound, as untransformed.
     for (int i = 0; i < path.elementCount(); ++i) {
@@ -691,7 +713,10 @@ bool TPainterDC::CurveToDevice(QPainterPath& path, int64_t originX, int64_t orig
     return true;
 }
 
-bool TPainterDC::FillsGaps() const { return LineStyle(FPen.Style).Period && FBkMode == TBkMode::Opaque; }
+bool TPainterDC::FillsGaps() const
+{
+    return LineStyle(FPen.Style).Period && FBkMode == TBkMode::Opaque;
+}
 
 QPen TPainterDC::GapQPen() const
 {
@@ -828,8 +853,8 @@ void TPainterDC::Arc(int64_t left, int64_t top, int64_t right, int64_t bottom, i
     StrokeCurve(path);
 }
 
-void TPainterDC::TransformedArc(int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t xStart,
-                                int64_t yStart, int64_t xEnd, int64_t yEnd)
+void TPainterDC::TransformedArc(int64_t left, int64_t top, int64_t right, int64_t bottom,
+                                int64_t xStart, int64_t yStart, int64_t xEnd, int64_t yEnd)
 {
     long double start, sweep;
     ArcAngles(left, top, right, bottom, xStart, yStart, xEnd, yEnd, start, sweep);
@@ -871,7 +896,8 @@ void TPainterDC::TextOut(int64_t x, int64_t y, const std::string& text)
                                                       static_cast<long double>(m.M21) * m.M21 +
                                                       static_cast<long double>(m.M22) * m.M22);
     const long double reach = (static_cast<long double>(advance) + cell) * stretch + 2;
-    if (!(reach < kCoordLimit) || ax + reach < 0 || ax - reach > FWidth || ay + reach < 0 || ay - reach > FHeight)
+    if (!(reach < kCoordLimit) || ax + reach < 0 || ax - reach > FWidth || ay + reach < 0 ||
+        ay - reach > FHeight)
         return;
 
     // The cell turns counter-clockwise on the screen (y grows down), then the
@@ -894,8 +920,10 @@ void TPainterDC::SetWorldTransform(const TXForm& transform)
 {
     FTransform = transform;
     FIdentity = transform.IsIdentity();
-    const float entries[] = {transform.M11, transform.M12, transform.M21, transform.M22, transform.Dx, transform.Dy};
-    FFiniteTransform = std::all_of(std::begin(entries), std::end(entries), [](float v) { return std::isfinite(v); });
+    const float entries[] = {transform.M11, transform.M12, transform.M21,
+                             transform.M22, transform.Dx,  transform.Dy};
+    FFiniteTransform = std::all_of(std::begin(entries), std::end(entries),
+                                   [](float v) { return std::isfinite(v); });
     const long double det = static_cast<long double>(transform.M11) * transform.M22 -
                             static_cast<long double>(transform.M12) * transform.M21;
     FPenScale = FFiniteTransform ? std::sqrt(std::fabs(det)) : 1;
@@ -984,8 +1012,8 @@ void TPainterDC::SelectClipPolygon(const TPoint* points, int count)
 }
 
 template <class TRow>
-void TPainterDC::WriteMapped(int x0, int y0, const std::vector<int>& columns, const std::vector<int>& rows,
-                             TRow row)
+void TPainterDC::WriteMapped(int x0, int y0, const std::vector<int>& columns,
+                             const std::vector<int>& rows, TRow row)
 {
     const int width = static_cast<int>(columns.size());
     const int height = static_cast<int>(rows.size());
@@ -1001,7 +1029,8 @@ void TPainterDC::WriteMapped(int x0, int y0, const std::vector<int>& columns, co
     };
     if (CanWritePixels()) {
         for (int j = 0; j < height; ++j)
-            write(reinterpret_cast<QRgb*>(const_cast<uchar*>(FImage.constScanLine(y0 + j))) + x0, j);
+            write(reinterpret_cast<QRgb*>(const_cast<uchar*>(FImage.constScanLine(y0 + j))) + x0,
+                  j);
         return;
     }
     // Through QPainter (a clip polygon, another image format): a patch of the
@@ -1016,19 +1045,21 @@ void TPainterDC::WriteMapped(int x0, int y0, const std::vector<int>& columns, co
     FPainter.drawImage(QPoint(x0, y0), patch);
 }
 
-void TPainterDC::StretchCopy(int64_t x, int64_t y, int64_t width, int64_t height, const QImage& source,
-                             int64_t sourceX, int64_t sourceY, int64_t sourceWidth, int64_t sourceHeight)
+void TPainterDC::StretchCopy(int64_t x, int64_t y, int64_t width, int64_t height,
+                             const QImage& source, int64_t sourceX, int64_t sourceY,
+                             int64_t sourceWidth, int64_t sourceHeight)
 {
     if (!FPainter.isActive() || source.isNull() || width <= 0 || height <= 0 || sourceWidth <= 0 ||
         sourceHeight <= 0)
         return;
     int x0 = 0, y0 = 0;
-    if (!MapAxis(x, width, FClipRect.left(), FClipRect.left() + FClipRect.width(), sourceX, sourceWidth,
-                 source.width(), x0, FColumns) ||
-        !MapAxis(y, height, FClipRect.top(), FClipRect.top() + FClipRect.height(), sourceY, sourceHeight,
-                 source.height(), y0, FRows))
+    if (!MapAxis(x, width, FClipRect.left(), FClipRect.left() + FClipRect.width(), sourceX,
+                 sourceWidth, source.width(), x0, FColumns) ||
+        !MapAxis(y, height, FClipRect.top(), FClipRect.top() + FClipRect.height(), sourceY,
+                 sourceHeight, source.height(), y0, FRows))
         return;
-    const QImage pixels = Is32Bit(source.format()) ? source : source.convertToFormat(QImage::Format_ARGB32);
+    const QImage pixels =
+        Is32Bit(source.format()) ? source : source.convertToFormat(QImage::Format_ARGB32);
     const bool premultiplied = pixels.format() == QImage::Format_ARGB32_Premultiplied;
     // A plain copy of the colour; the destination has no transparency.
     WriteMapped(x0, y0, FColumns, FRows, [&](int sy) {
@@ -1040,18 +1071,18 @@ void TPainterDC::StretchCopy(int64_t x, int64_t y, int64_t width, int64_t height
     });
 }
 
-void TPainterDC::DrawRaster(int64_t x, int64_t y, int64_t width, int64_t height, const QImage& raster,
-                            TColorRef color)
+void TPainterDC::DrawRaster(int64_t x, int64_t y, int64_t width, int64_t height,
+                            const QImage& raster, TColorRef color)
 {
     const QImage::Format format = raster.format();
     if (!FPainter.isActive() || raster.isNull() || width <= 0 || height <= 0 ||
         (format != QImage::Format_Mono && format != QImage::Format_MonoLSB))
         return;
     int x0 = 0, y0 = 0;
-    if (!MapAxis(x, width, FClipRect.left(), FClipRect.left() + FClipRect.width(), 0, raster.width(),
-                 raster.width(), x0, FColumns) ||
-        !MapAxis(y, height, FClipRect.top(), FClipRect.top() + FClipRect.height(), 0, raster.height(),
-                 raster.height(), y0, FRows))
+    if (!MapAxis(x, width, FClipRect.left(), FClipRect.left() + FClipRect.width(), 0,
+                 raster.width(), raster.width(), x0, FColumns) ||
+        !MapAxis(y, height, FClipRect.top(), FClipRect.top() + FClipRect.height(), 0,
+                 raster.height(), raster.height(), y0, FRows))
         return;
     const QRgb set = ColorToQColor(color).rgb();
     const bool lsb = format == QImage::Format_MonoLSB;

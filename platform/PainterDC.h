@@ -86,7 +86,8 @@ public:
     void SelectClipPolygon(const TPoint* points, int count) override;
     void SelectClipRect(int64_t left, int64_t top, int64_t right, int64_t bottom) override;
     void StretchCopy(int64_t x, int64_t y, int64_t width, int64_t height, const QImage& source,
-                     int64_t sourceX, int64_t sourceY, int64_t sourceWidth, int64_t sourceHeight) override;
+                     int64_t sourceX, int64_t sourceY, int64_t sourceWidth,
+                     int64_t sourceHeight) override;
     void DrawRaster(int64_t x, int64_t y, int64_t width, int64_t height, const QImage& raster,
                     TColorRef color) override;
 
@@ -160,6 +161,6 @@ private:
     int FQFontHeight = 0;
     QFont FQFont;
     std::vector<TPoint> FDevicePoints;
-    std::vector<QRect> FRuns;  // pixel runs of the one-pixel line being drawn
+    std::vector<QRect> FRuns;          // pixel runs of the one-pixel line being drawn
     std::vector<int> FColumns, FRows;  // source pixels of a stretched image
 };

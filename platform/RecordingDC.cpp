@@ -43,15 +43,15 @@ std::string ColorText(TColorRef color)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 std::string ToString(const TDrawCall& call)
 {
     std::string text = KindName(call.Kind);
     for (const TPoint& p : call.Points)
         text += " (" + std::to_string(p.X) + "," + std::to_string(p.Y) + ")";
-    text += std::string(" pen ") + PenStyleName(call.Pen.Style) + " " + std::to_string(call.Pen.Width) +
-            " " + ColorText(call.Pen.Color);
+    text += std::string(" pen ") + PenStyleName(call.Pen.Style) + " " +
+            std::to_string(call.Pen.Width) + " " + ColorText(call.Pen.Color);
     const char* brush = call.Brush.Style == TBrushStyle::Solid  ? "Solid"
                         : call.Brush.Style == TBrushStyle::None ? "None"
                                                                 : "Pattern";
@@ -60,7 +60,8 @@ std::string ToString(const TDrawCall& call)
     case TDrawCall::TKind::TextOut:
         text += " text \"" + call.Text + "\" font " + std::to_string(call.Font.Height) + " " +
                 std::to_string(call.Font.Escapement) + " colour " + ColorText(call.TextColor) +
-                (call.BkMode == TBkMode::Opaque ? " opaque " : " transparent ") + ColorText(call.BkColor);
+                (call.BkMode == TBkMode::Opaque ? " opaque " : " transparent ") +
+                ColorText(call.BkColor);
         break;
     case TDrawCall::TKind::WorldTransform: {
         char m[160];
@@ -83,10 +84,7 @@ std::string ToString(const std::vector<TDrawCall>& calls)
     return text;
 }
 
-std::ostream& operator<<(std::ostream& out, const TDrawCall& call)
-{
-    return out << ToString(call);
-}
+std::ostream& operator<<(std::ostream& out, const TDrawCall& call) { return out << ToString(call); }
 
 TDrawCall& TRecordingDC::Record(TDrawCall::TKind kind, std::vector<TPoint> points)
 {
@@ -132,8 +130,9 @@ void TRecordingDC::SetWorldTransform(const TXForm& transform)
 
 void TRecordingDC::SelectClipPolygon(const TPoint* points, int count)
 {
-    Record(TDrawCall::TKind::ClipPolygon,
-           points && count > 0 ? std::vector<TPoint>(points, points + count) : std::vector<TPoint>());
+    Record(TDrawCall::TKind::ClipPolygon, points && count > 0
+                                              ? std::vector<TPoint>(points, points + count)
+                                              : std::vector<TPoint>());
 }
 
 void TRecordingDC::SelectClipRect(int64_t left, int64_t top, int64_t right, int64_t bottom)
@@ -141,17 +140,17 @@ void TRecordingDC::SelectClipRect(int64_t left, int64_t top, int64_t right, int6
     Record(TDrawCall::TKind::ClipRect, {{left, top}, {right, bottom}});
 }
 
-void TRecordingDC::StretchCopy(int64_t x, int64_t y, int64_t width, int64_t height, const QImage& source,
-                               int64_t sourceX, int64_t sourceY, int64_t sourceWidth,
-                               int64_t sourceHeight)
+void TRecordingDC::StretchCopy(int64_t x, int64_t y, int64_t width, int64_t height,
+                               const QImage& source, int64_t sourceX, int64_t sourceY,
+                               int64_t sourceWidth, int64_t sourceHeight)
 {
     Record(TDrawCall::TKind::StretchCopy,
            {{x, y}, {width, height}, {sourceX, sourceY}, {sourceWidth, sourceHeight}})
         .Image = source;
 }
 
-void TRecordingDC::DrawRaster(int64_t x, int64_t y, int64_t width, int64_t height, const QImage& raster,
-                              TColorRef color)
+void TRecordingDC::DrawRaster(int64_t x, int64_t y, int64_t width, int64_t height,
+                              const QImage& raster, TColorRef color)
 {
     TDrawCall& call = Record(TDrawCall::TKind::Raster, {{x, y}, {width, height}});
     call.Image = raster;
@@ -166,14 +165,16 @@ void TRecordingDC::LineTo(int64_t x, int64_t y)
 
 void TRecordingDC::Polyline(const TPoint* points, int count)
 {
-    Record(TDrawCall::TKind::Polyline,
-           points && count > 0 ? std::vector<TPoint>(points, points + count) : std::vector<TPoint>());
+    Record(TDrawCall::TKind::Polyline, points && count > 0
+                                           ? std::vector<TPoint>(points, points + count)
+                                           : std::vector<TPoint>());
 }
 
 void TRecordingDC::Polygon(const TPoint* points, int count)
 {
-    Record(TDrawCall::TKind::Polygon,
-           points && count > 0 ? std::vector<TPoint>(points, points + count) : std::vector<TPoint>());
+    Record(TDrawCall::TKind::Polygon, points && count > 0
+                                          ? std::vector<TPoint>(points, points + count)
+                                          : std::vector<TPoint>());
 }
 
 void TRecordingDC::Rectangle(int64_t left, int64_t top, int64_t right, int64_t bottom)

@@ -11,8 +11,19 @@
 
 struct TDrawCall {
     enum class TKind {
-        LineTo, Polyline, Polygon, Rectangle, Ellipse, Arc, FillRect, TextOut,
-        WorldTransform, ClipPolygon, ClipRect, StretchCopy, Raster
+        LineTo,
+        Polyline,
+        Polygon,
+        Rectangle,
+        Ellipse,
+        Arc,
+        FillRect,
+        TextOut,
+        WorldTransform,
+        ClipPolygon,
+        ClipRect,
+        StretchCopy,
+        Raster
     };
 
     TKind Kind = TKind::LineTo;
@@ -35,7 +46,7 @@ struct TDrawCall {
     TPoint BrushOrigin = TPoint();
     std::string Text = std::string();  // TextOut
     TColorRef RasterColor = 0;         // Raster
-    QImage Image = QImage();              // StretchCopy: the source; Raster: the raster
+    QImage Image = QImage();           // StretchCopy: the source; Raster: the raster
 
     friend bool operator==(const TDrawCall&, const TDrawCall&) = default;
 };
@@ -65,7 +76,8 @@ public:
     void SelectClipPolygon(const TPoint* points, int count) override;
     void SelectClipRect(int64_t left, int64_t top, int64_t right, int64_t bottom) override;
     void StretchCopy(int64_t x, int64_t y, int64_t width, int64_t height, const QImage& source,
-                     int64_t sourceX, int64_t sourceY, int64_t sourceWidth, int64_t sourceHeight) override;
+                     int64_t sourceX, int64_t sourceY, int64_t sourceWidth,
+                     int64_t sourceHeight) override;
     void DrawRaster(int64_t x, int64_t y, int64_t width, int64_t height, const QImage& raster,
                     TColorRef color) override;
 
@@ -74,5 +86,4 @@ public:
 
 private:
     TDrawCall& Record(TDrawCall::TKind kind, std::vector<TPoint> points);
-
 };

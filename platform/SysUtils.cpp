@@ -8,15 +8,9 @@
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= ' ';
-}
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexDigit(char c)
 {
@@ -85,10 +79,7 @@ int StrToInt(const std::string& s)
     return value;
 }
 
-std::string IntToStr(int64_t value)
-{
-    return std::to_string(value);
-}
+std::string IntToStr(int64_t value) { return std::to_string(value); }
 
 bool TryStrToFloat(const std::string& s, double& value)
 {
@@ -195,8 +186,8 @@ std::string FloatToStr(double value)
 
     // 15 significant digits, correctly rounded, as "d.dddddddddddddde[+-]x".
     char buffer[40];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                 std::chars_format::scientific, 14);
+    const auto r =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
     std::string_view text(buffer, static_cast<std::size_t>(r.ptr - buffer));
     const bool negative = text.front() == '-';
     if (negative)

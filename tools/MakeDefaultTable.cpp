@@ -67,7 +67,8 @@ int main(int argc, char** argv)
     }
     TMapDocument doc;
     if (LoadElementLibrary(doc, QString::fromLocal8Bit(argv[1])) != ElementLibraryOK) {
-        std::fprintf(stderr, "make_default_table: %s is missing or is no element library\n", argv[1]);
+        std::fprintf(stderr, "make_default_table: %s is missing or is no element library\n",
+                     argv[1]);
         return 1;
     }
 
@@ -76,15 +77,18 @@ int main(int argc, char** argv)
     for (const TAssignment& a : Assignments) {
         int level = -1, line = -1;
         if (!FindTemplate(*doc.ElementLibrary, Cp1251(a.Template), level, line)) {
-            std::fprintf(stderr, "make_default_table: the element library %s has no template \"%s\" for \"%s\"\n",
-                         argv[1], reinterpret_cast<const char*>(a.Template),
-                         reinterpret_cast<const char*>(a.TypeName));
+            std::fprintf(
+                stderr,
+                "make_default_table: the element library %s has no template \"%s\" for \"%s\"\n",
+                argv[1], reinterpret_cast<const char*>(a.Template),
+                reinterpret_cast<const char*>(a.TypeName));
             return 1;
         }
         const std::string type = Cp1251(a.TypeName);
         for (int orientation = 0; orientation < Orientations; ++orientation) {
             settings.Table.Add(type, std::string(), orientation, 0);
-            TOvrenaRec& row = *settings.Table.Items(settings.Table.IndexOf(type, std::string(), orientation, 0));
+            TOvrenaRec& row =
+                *settings.Table.Items(settings.Table.IndexOf(type, std::string(), orientation, 0));
             row.LibraryIndex = level;
             row.ObjectIndex = line;
             row.OffsetX = 0;

@@ -83,14 +83,14 @@ private:
 using TDrawing = std::function<void(TPen&)>;
 
 struct TTerminal {
-    int32_t X, Y;        // from the box origin
-    uint8_t Extra = 0;   // flags besides Conducting (Source for a feeding terminal)
+    int32_t X, Y;       // from the box origin
+    uint8_t Extra = 0;  // flags besides Conducting (Source for a feeding terminal)
 };
 
 struct TDevice {
-    const char* Key;          // line key, also the stem of the mark keys
-    const char8_t* Name;      // line name
-    int32_t Width, Height;    // the mark's box
+    const char* Key;        // line key, also the stem of the mark keys
+    const char8_t* Name;    // line name
+    int32_t Width, Height;  // the mark's box
     std::vector<TTerminal> Terminals;
     TDrawing On;
     // Switching devices only: the drawing in the off state and the names of
@@ -162,8 +162,8 @@ void Load(TPen& p) { p.Line(8, 0, 8, 18).Triangle(2, 18, 14, 18, 8, 30, Black); 
 void Source(TPen& p)
 {
     p.Ellipse(4, 0, 28, 24, White)
-        .Arc(8, 8, 16, 16, 16, 12, 8, 12)     // upper half: from 3 to 9 o'clock
-        .Arc(16, 8, 24, 16, 16, 12, 24, 12)   // lower half: from 9 to 3 o'clock
+        .Arc(8, 8, 16, 16, 16, 12, 8, 12)    // upper half: from 3 to 9 o'clock
+        .Arc(16, 8, 24, 16, 16, 12, 24, 12)  // lower half: from 9 to 3 o'clock
         .Line(16, 24, 16, 32);
 }
 

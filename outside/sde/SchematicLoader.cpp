@@ -15,15 +15,9 @@
 
 namespace {
 
-std::string R(const char8_t* utf8)
-{
-    return Cp1251(utf8);
-}
+std::string R(const char8_t* utf8) { return Cp1251(utf8); }
 
-std::string Field(const char* name)
-{
-    return R(u8"поле \"") + name + "\"";
-}
+std::string Field(const char* name) { return R(u8"поле \"") + name + "\""; }
 
 // Keys the format does not know are refused: a misspelt "vertices" would
 // otherwise load as an element without vertices.
@@ -74,7 +68,8 @@ const char8_t* SyntaxErrorText(int error)
     case QJsonParseError::IllegalValue: return u8"недопустимое значение";
     case QJsonParseError::TerminationByNumber: return u8"файл обрывается на числе";
     case QJsonParseError::IllegalNumber: return u8"недопустимое число";
-    case QJsonParseError::IllegalEscapeSequence: return u8"недопустимая последовательность после \"\\\"";
+    case QJsonParseError::IllegalEscapeSequence:
+        return u8"недопустимая последовательность после \"\\\"";
     case QJsonParseError::IllegalUTF8String: return u8"текст не в кодировке UTF-8";
     case QJsonParseError::UnterminatedString: return u8"текст не закрыт (нет кавычки)";
     case QJsonParseError::MissingObject: return u8"ожидается объект";
@@ -122,7 +117,8 @@ void TSchematicLoader::FailSyntax(const QByteArray& bytes, int offset, int error
          R(u8"ошибка синтаксиса JSON: ") + R(SyntaxErrorText(error)));
 }
 
-QString TSchematicLoader::Text(const QJsonValue& value, const std::string& place, const char8_t* what) const
+QString TSchematicLoader::Text(const QJsonValue& value, const std::string& place,
+                               const char8_t* what) const
 {
     if (!value.isString())
         Fail(place, R(what) + R(u8": ожидается текст"));
@@ -133,13 +129,15 @@ QString TSchematicLoader::Text(const QJsonValue& value, const std::string& place
     return s;
 }
 
-double TSchematicLoader::Coordinate(const QJsonValue& value, const std::string& place, const std::string& name) const
+double TSchematicLoader::Coordinate(const QJsonValue& value, const std::string& place,
+                                    const std::string& name) const
 {
     if (!value.isDouble())
         Fail(place, R(u8"координата ") + name + R(u8": ожидается число"));
     const double d = value.toDouble();
     if (!std::isfinite(d) || std::fabs(d) > MaxCoordinate)
-        Fail(place, R(u8"координата ") + name + R(u8" вне пределов ±100000000 (") + FloatToStr(d) + ")");
+        Fail(place,
+             R(u8"координата ") + name + R(u8" вне пределов ±100000000 (") + FloatToStr(d) + ")");
     return d;
 }
 
@@ -169,7 +167,8 @@ std::unique_ptr<ISDEDocument> TSchematicLoader::Parse(const QByteArray& bytes)
         if (!v.isDouble())
             Fail({}, Field("version") + R(u8": ожидается число"));
         if (v.toDouble() != 1)
-            Fail({}, R(u8"версия формата ") + FloatToStr(v.toDouble()) + R(u8" не поддерживается (читается версия 1)"));
+            Fail({}, R(u8"версия формата ") + FloatToStr(v.toDouble()) +
+                         R(u8" не поддерживается (читается версия 1)"));
     }
 
     if (!root.contains(QLatin1String("pages")))
@@ -209,18 +208,22 @@ void TSchematicLoader::ReadPage(const QJsonValue& value, int page, SDEPage& targ
         double d = 0;
         int i = 0;
         if (WholeNumber(v, -2147483648.0, 4294967295.0, d))
-            target.FColor = d < 0 ? static_cast<uint32_t>(static_cast<int32_t>(d)) : static_cast<uint32_t>(d);
+            target.FColor =
+                d < 0 ? static_cast<uint32_t>(static_cast<int32_t>(d)) : static_cast<uint32_t>(d);
         else if (v.isString() && TryStrToInt(ToCp1251(v.toString()), i))
             target.FColor = static_cast<uint32_t>(i);
         else
-            Fail(place, Field("color") + R(u8": ожидается целое число 0xBBGGRR (число или текст: десятичный, \"$hex\", \"0xhex\")"));
+            Fail(place, Field("color") + R(u8": ожидается целое число 0xBBGGRR (число или текст: "
+                                           u8"десятичный, \"$hex\", \"0xhex\")"));
     }
     if (object.contains(QLatin1String("elements")))
-        ReadElements(object.value(QLatin1String("elements")), page, place, place, 1, target.FObjects);
+        ReadElements(object.value(QLatin1String("elements")), page, place, place, 1,
+                     target.FObjects);
 }
 
-void TSchematicLoader::ReadElements(const QJsonValue& value, int page, const std::string& parentPath,
-                                    const std::string& place, int depth, SDEObjects2& target)
+void TSchematicLoader::ReadElements(const QJsonValue& value, int page,
+                                    const std::string& parentPath, const std::string& place,
+                                    int depth, SDEObjects2& target)
 {
     if (!value.isArray())
         Fail(place, Field("elements") + R(u8": ожидается массив элементов"));
@@ -246,16 +249,20 @@ std::unique_ptr<SDEObject2> TSchematicLoader::ReadElement(const QJsonValue& valu
 
     if (object.contains(QLatin1String("id")))
         e->FId = Text(object.value(QLatin1String("id")), path, u8"поле \"id\"");
-    const std::string place = e->FId.isEmpty() ? path : path + " (id " + SchematicQuote(e->FId) + ")";
+    const std::string place =
+        e->FId.isEmpty() ? path : path + " (id " + SchematicQuote(e->FId) + ")";
 
     QString key;
-    if (UnknownKey(object, {"id", "type", "orient", "x", "y", "vertices", "params", "nodes", "elements"}, key))
+    if (UnknownKey(object,
+                   {"id", "type", "orient", "x", "y", "vertices", "params", "nodes", "elements"},
+                   key))
         Fail(place, R(u8"неизвестное поле ") + SchematicQuote(key));
 
     if (!e->FId.isEmpty()) {
         const auto found = FIds.constFind(e->FId);
         if (found != FIds.constEnd())
-            Fail(place, R(u8"id ") + SchematicQuote(e->FId) + R(u8" уже есть у элемента: ") + found->Place);
+            Fail(place, R(u8"id ") + SchematicQuote(e->FId) + R(u8" уже есть у элемента: ") +
+                            found->Place);
         FIds.insert(e->FId, TIdEntry{e.get(), page, place});
     }
 
@@ -268,7 +275,8 @@ std::unique_ptr<SDEObject2> TSchematicLoader::ReadElement(const QJsonValue& valu
     if (object.contains(QLatin1String("orient"))) {
         double d = 0;
         if (!WholeNumber(object.value(QLatin1String("orient")), -2147483648.0, 2147483647.0, d))
-            Fail(place, Field("orient") + R(u8": ожидается целое число четвертей оборота в 32-битном диапазоне"));
+            Fail(place, Field("orient") +
+                            R(u8": ожидается целое число четвертей оборота в 32-битном диапазоне"));
         e->FOrient90 = static_cast<int>(d);
     }
     if (object.contains(QLatin1String("x")))
@@ -291,18 +299,21 @@ std::unique_ptr<SDEObject2> TSchematicLoader::ReadElement(const QJsonValue& valu
 
     if (object.contains(QLatin1String("elements"))) {
         e->FElements = std::make_unique<SDEObjects2>();
-        ReadElements(object.value(QLatin1String("elements")), page, path, place, depth + 1, *e->FElements);
+        ReadElements(object.value(QLatin1String("elements")), page, path, place, depth + 1,
+                     *e->FElements);
     }
     return e;
 }
 
-void TSchematicLoader::ReadVertices(const QJsonValue& value, const std::string& place, SDEObject2& e) const
+void TSchematicLoader::ReadVertices(const QJsonValue& value, const std::string& place,
+                                    SDEObject2& e) const
 {
     if (!value.isArray())
         Fail(place, Field("vertices") + R(u8": ожидается массив вершин [[x, y], ...]"));
     const QJsonArray list = value.toArray();
     if (list.size() > MaxVertices)
-        Fail(place, R(u8"вершин больше ") + IntToStr(MaxVertices) + " (" + IntToStr(list.size()) + ")");
+        Fail(place,
+             R(u8"вершин больше ") + IntToStr(MaxVertices) + " (" + IntToStr(list.size()) + ")");
     e.FVertices.reserve(list.size());
     for (int k = 0; k < list.size(); ++k) {
         const std::string at = place + R(u8", вершина ") + IntToStr(k + 1);
@@ -310,17 +321,20 @@ void TSchematicLoader::ReadVertices(const QJsonValue& value, const std::string& 
         if (!v.isArray() || v.toArray().size() != 2)
             Fail(at, R(u8"ожидается пара чисел [x, y]"));
         const QJsonArray pair = v.toArray();
-        e.FVertices.push_back(TSchematicPoint{Coordinate(pair.at(0), at, "x"), Coordinate(pair.at(1), at, "y")});
+        e.FVertices.push_back(
+            TSchematicPoint{Coordinate(pair.at(0), at, "x"), Coordinate(pair.at(1), at, "y")});
     }
 }
 
-void TSchematicLoader::ReadParams(const QJsonValue& value, const std::string& place, SDEObject2& e) const
+void TSchematicLoader::ReadParams(const QJsonValue& value, const std::string& place,
+                                  SDEObject2& e) const
 {
     if (!value.isArray())
         Fail(place, Field("params") + R(u8": ожидается массив пар [\"имя\", \"значение\"]"));
     const QJsonArray list = value.toArray();
     if (list.size() > MaxParams)
-        Fail(place, R(u8"параметров больше ") + IntToStr(MaxParams) + " (" + IntToStr(list.size()) + ")");
+        Fail(place,
+             R(u8"параметров больше ") + IntToStr(MaxParams) + " (" + IntToStr(list.size()) + ")");
     e.FParams.FList.reserve(list.size() + 1);
     for (int k = 0; k < list.size(); ++k) {
         const std::string at = place + R(u8", параметр ") + IntToStr(k + 1);
@@ -350,7 +364,8 @@ void TSchematicLoader::CheckNodes(const QJsonValue& value, const std::string& pl
         Fail(place, Field("nodes") + R(u8": ожидается массив узлов [[\"id\", ...], ...]"));
     const QJsonArray list = value.toArray();
     if (list.size() > MaxNodes)
-        Fail(place, R(u8"узлов связи больше ") + IntToStr(MaxNodes) + " (" + IntToStr(list.size()) + ")");
+        Fail(place,
+             R(u8"узлов связи больше ") + IntToStr(MaxNodes) + " (" + IntToStr(list.size()) + ")");
     for (int k = 0; k < list.size(); ++k) {
         const std::string at = place + R(u8", узел ") + IntToStr(k + 1);
         const QJsonValue v = list.at(k);
@@ -358,7 +373,8 @@ void TSchematicLoader::CheckNodes(const QJsonValue& value, const std::string& pl
             Fail(at, R(u8"узел: ожидается массив id [\"id\", ...]"));
         const QJsonArray ids = v.toArray();
         if (ids.size() > MaxNodeIds)
-            Fail(at, R(u8"id в узле больше ") + IntToStr(MaxNodeIds) + " (" + IntToStr(ids.size()) + ")");
+            Fail(at, R(u8"id в узле больше ") + IntToStr(MaxNodeIds) + " (" + IntToStr(ids.size()) +
+                         ")");
         for (int j = 0; j < ids.size(); ++j)
             if (Text(ids.at(j), at, u8"id в узле").isEmpty())
                 Fail(at, R(u8"пустой id в узле"));
@@ -381,8 +397,8 @@ void TSchematicLoader::ResolveNodes()
                 if (found == FIds.constEnd())
                     Fail(at, R(u8"нет элемента с id ") + SchematicQuote(id));
                 if (found->Page != p.Page)
-                    Fail(at, R(u8"элемент с id ") + SchematicQuote(id) + R(u8" стоит на другой странице: ") +
-                                 found->Place);
+                    Fail(at, R(u8"элемент с id ") + SchematicQuote(id) +
+                                 R(u8" стоит на другой странице: ") + found->Place);
                 attached.push_back(found->Element);
             }
         }
@@ -404,7 +420,8 @@ std::unique_ptr<ISDEDocument> LoadSchematic(const QString& fileName)
     // Read one byte past the bound, so that a file growing under us or a
     // device without a size is refused as well.
     if (!file.isSequential() && file.size() > TSchematicLoader::MaxFileSize)
-        throw ESDEError(source + Cp1251(u8": файл больше 64 МиБ (") + IntToStr(file.size()) + Cp1251(u8" байт)"));
+        throw ESDEError(source + Cp1251(u8": файл больше 64 МиБ (") + IntToStr(file.size()) +
+                        Cp1251(u8" байт)"));
     const QByteArray bytes = file.read(TSchematicLoader::MaxFileSize + 1);
     if (file.error() != QFileDevice::NoError)
         throw ESDEError(Cp1251(u8"Не удаётся прочитать файл схемы ") + name);

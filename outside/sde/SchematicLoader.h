@@ -32,12 +32,12 @@ public:
     // The bounds of a file the reader accepts.
     static constexpr int64_t MaxFileSize = int64_t(64) << 20;  // bytes
     static constexpr int MaxPages = 10'000;
-    static constexpr int MaxDepth = 32;                   // a top-level element has depth 1
-    static constexpr int MaxElements = 1'000'000;         // in the whole file
-    static constexpr int MaxVertices = 100'000;           // per element
-    static constexpr int MaxParams = 1'000;               // per element, "имя" not counted
-    static constexpr int MaxNodes = 1'000;                // per element
-    static constexpr int MaxNodeIds = 10'000;             // per node
+    static constexpr int MaxDepth = 32;            // a top-level element has depth 1
+    static constexpr int MaxElements = 1'000'000;  // in the whole file
+    static constexpr int MaxVertices = 100'000;    // per element
+    static constexpr int MaxParams = 1'000;        // per element, "имя" not counted
+    static constexpr int MaxNodes = 1'000;         // per element
+    static constexpr int MaxNodeIds = 10'000;      // per node
     // Coordinates in schematic units; eight times the bound still fits 32 bits.
     static constexpr double MaxCoordinate = 100'000'000.0;
 
@@ -66,16 +66,18 @@ private:
 
     void ReadPage(const QJsonValue& value, int page, SDEPage& target);
     // path: "страница 1, элемент 3.2" without the id; depth: 1 at the top level.
-    std::unique_ptr<SDEObject2> ReadElement(const QJsonValue& value, int page, const std::string& path, int depth);
-    void ReadElements(const QJsonValue& value, int page, const std::string& parentPath, const std::string& place,
-                      int depth, SDEObjects2& target);
+    std::unique_ptr<SDEObject2> ReadElement(const QJsonValue& value, int page,
+                                            const std::string& path, int depth);
+    void ReadElements(const QJsonValue& value, int page, const std::string& parentPath,
+                      const std::string& place, int depth, SDEObjects2& target);
     void ReadVertices(const QJsonValue& value, const std::string& place, SDEObject2& e) const;
     void ReadParams(const QJsonValue& value, const std::string& place, SDEObject2& e) const;
     void CheckNodes(const QJsonValue& value, const std::string& place) const;
     void ResolveNodes();
 
     QString Text(const QJsonValue& value, const std::string& place, const char8_t* field) const;
-    double Coordinate(const QJsonValue& value, const std::string& place, const std::string& field) const;
+    double Coordinate(const QJsonValue& value, const std::string& place,
+                      const std::string& field) const;
 
     std::string FSource;
     int FElementCount = 0;

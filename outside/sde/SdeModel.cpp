@@ -9,10 +9,7 @@
 namespace {
 
 // " (всего 3)": the valid range of an index in a message.
-std::string OfCount(int count)
-{
-    return Cp1251(u8" (всего ") + IntToStr(count) + ")";
-}
+std::string OfCount(int count) { return Cp1251(u8" (всего ") + IntToStr(count) + ")"; }
 
 // The element a parameter collection belongs to, by its first parameter "имя".
 std::string OwnerOf(const std::vector<Param>& list)
@@ -27,7 +24,8 @@ std::string OwnerOf(const std::vector<Param>& list)
 const Param& Params::Item(int index) const
 {
     if (index < 0 || index >= Count())
-        throw ESDEError(Cp1251(u8"Нет параметра с индексом ") + IntToStr(index) + OwnerOf(FList) + OfCount(Count()));
+        throw ESDEError(Cp1251(u8"Нет параметра с индексом ") + IntToStr(index) + OwnerOf(FList) +
+                        OfCount(Count()));
     return FList[index];
 }
 
@@ -42,15 +40,16 @@ const Param& Params::Item(const QString& name) const
 const SDEObject2& SDEObjects2::Item(int index) const
 {
     if (index < 0 || index >= Count())
-        throw ESDEError(Cp1251(u8"Нет элемента схемы с индексом ") + IntToStr(index) + OfCount(Count()));
+        throw ESDEError(Cp1251(u8"Нет элемента схемы с индексом ") + IntToStr(index) +
+                        OfCount(Count()));
     return *FList[index];
 }
 
 const SDEObject2& Node2::Item(int index) const
 {
     if (index < 1 || index > Count())
-        throw ESDEError(Cp1251(u8"Нет элемента с номером ") + IntToStr(index) + Cp1251(u8" в узле связи") +
-                        OfCount(Count()));
+        throw ESDEError(Cp1251(u8"Нет элемента с номером ") + IntToStr(index) +
+                        Cp1251(u8" в узле связи") + OfCount(Count()));
     return *FList[index - 1];
 }
 
@@ -67,8 +66,8 @@ const TSchematicPoint& SDEObject2::Point(int index) const
         std::string owner = SchematicQuote(FTypeName);
         if (!FId.isEmpty())
             owner += Cp1251(u8" с id ") + SchematicQuote(FId);
-        throw ESDEError(Cp1251(u8"Отрицательный индекс точки (") + IntToStr(index) + Cp1251(u8") у элемента ") +
-                        owner);
+        throw ESDEError(Cp1251(u8"Отрицательный индекс точки (") + IntToStr(index) +
+                        Cp1251(u8") у элемента ") + owner);
     }
     if (index == 0 || FVertices.empty())
         return FInsertion;
@@ -78,19 +77,14 @@ const TSchematicPoint& SDEObject2::Point(int index) const
     return FVertices[k - 1];
 }
 
-double SDEObject2::X(int index) const
-{
-    return Point(index).X;
-}
+double SDEObject2::X(int index) const { return Point(index).X; }
 
-double SDEObject2::Y(int index) const
-{
-    return Point(index).Y;
-}
+double SDEObject2::Y(int index) const { return Point(index).Y; }
 
 const SDEPage& SDEPages::Item(int index) const
 {
     if (index < 0 || index >= Count())
-        throw ESDEError(Cp1251(u8"Нет страницы схемы с индексом ") + IntToStr(index) + OfCount(Count()));
+        throw ESDEError(Cp1251(u8"Нет страницы схемы с индексом ") + IntToStr(index) +
+                        OfCount(Count()));
     return *FList[index];
 }

@@ -37,19 +37,16 @@ namespace {
 // schematic the loader accepts (2e8 units) in a few pixels.
 constexpr double MinZoom = 1e-8;
 constexpr double MaxZoom = 1e4;
-constexpr double ZoomStep = 1.25;       // one toolbar click or one wheel notch
-constexpr double FitMargin = 8;         // pixels left free around the fitted page
-constexpr double ClipMargin = 64;       // drawing is cut to the view plus this, in pixels
-constexpr double CenterBound = 1e9;     // schematic units; the loader's bound is 1e8
-constexpr int ScrollSteps = 1000;       // the scroll bars run over the page extent in these
-constexpr int MaxDepth = 64;            // nesting the view descends into
-constexpr int MaxTextChars = 256;       // of a caption drawn
-constexpr double SymbolHalf = 4;        // pixels, half the side of an element's symbol
+constexpr double ZoomStep = 1.25;    // one toolbar click or one wheel notch
+constexpr double FitMargin = 8;      // pixels left free around the fitted page
+constexpr double ClipMargin = 64;    // drawing is cut to the view plus this, in pixels
+constexpr double CenterBound = 1e9;  // schematic units; the loader's bound is 1e8
+constexpr int ScrollSteps = 1000;    // the scroll bars run over the page extent in these
+constexpr int MaxDepth = 64;         // nesting the view descends into
+constexpr int MaxTextChars = 256;    // of a caption drawn
+constexpr double SymbolHalf = 4;     // pixels, half the side of an element's symbol
 
-QString W(const char8_t* utf8)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
-}
+QString W(const char8_t* utf8) { return QString::fromUtf8(reinterpret_cast<const char*>(utf8)); }
 
 QColor FromColorRef(uint32_t c)
 {
@@ -85,7 +82,8 @@ const Param* FindParam(const SDEObject2& e, const QString& name)
 
 // The colour of the first of the named parameters that holds a colour the
 // view knows; otherwise the fallback.
-QColor ElementColor(const SDEObject2& e, std::initializer_list<const char8_t*> names, const QColor& fallback)
+QColor ElementColor(const SDEObject2& e, std::initializer_list<const char8_t*> names,
+                    const QColor& fallback)
 {
     for (const char8_t* name : names) {
         QColor color;
@@ -133,14 +131,9 @@ std::vector<QPointF> ElementPoints(const SDEObject2& e, TKind kind)
         for (int k = 1; k <= e.NoOfNodes(); ++k)
             points.emplace_back(e.X(k), e.Y(k));
         break;
-    case TKind::Rectangle:
-        points = {QPointF(e.X(1), e.Y(1)), QPointF(e.X(2), e.Y(2))};
-        break;
-    case TKind::Container:
-        break;
-    default:
-        points = {QPointF(e.X(0), e.Y(0))};
-        break;
+    case TKind::Rectangle: points = {QPointF(e.X(1), e.Y(1)), QPointF(e.X(2), e.Y(2))}; break;
+    case TKind::Container: break;
+    default: points = {QPointF(e.X(0), e.Y(0))}; break;
     }
     return points;
 }
@@ -285,7 +278,8 @@ protected:
 private:
     QPointF Map(const QPointF& s) const
     {
-        return QPointF((s.x() - FCenter.x()) * FZoom + FMid.x(), (s.y() - FCenter.y()) * FZoom + FMid.y());
+        return QPointF((s.x() - FCenter.x()) * FZoom + FMid.x(),
+                       (s.y() - FCenter.y()) * FZoom + FMid.y());
     }
     void DrawElements(QPainter& p, const SDEObjects2& objects, int depth);
     void DrawElement(QPainter& p, const SDEObject2& e);
@@ -367,8 +361,9 @@ void TSdeView::DrawElement(QPainter& p, const SDEObject2& e)
         break;
     case TKind::Polygon:
     case TKind::Rectangle: {
-        const QColor fill = kind == TKind::Polygon ? ElementColor(e, {u8"цвет"}, FInk)
-                                                   : ElementColor(e, {u8"цвет_заполнения", u8"цвет"}, FInk);
+        const QColor fill = kind == TKind::Polygon
+                                ? ElementColor(e, {u8"цвет"}, FInk)
+                                : ElementColor(e, {u8"цвет_заполнения", u8"цвет"}, FInk);
         if (kind == TKind::Rectangle) {
             const QPointF a = screen[0], b = screen[1];
             screen.clear();
@@ -396,15 +391,15 @@ void TSdeView::DrawElement(QPainter& p, const SDEObject2& e)
             break;
         p.setPen(QPen(ElementColor(e, {u8"цвет"}, FInk), 0));
         p.setBrush(Qt::NoBrush);
-        const QRectF box(screen[0] - QPointF(SymbolHalf, SymbolHalf), QSizeF(2 * SymbolHalf, 2 * SymbolHalf));
+        const QRectF box(screen[0] - QPointF(SymbolHalf, SymbolHalf),
+                         QSizeF(2 * SymbolHalf, 2 * SymbolHalf));
         if (kind == TKind::Dot)
             p.drawEllipse(box.adjusted(1, 1, -1, -1));
         else
             p.drawRect(box);
         break;
     }
-    case TKind::Container:
-        break;
+    case TKind::Container: break;
     }
 }
 
@@ -593,10 +588,7 @@ double THTSDEForm2::Zoom() const
     return std::clamp(zoom, MinZoom, MaxZoom);
 }
 
-QPointF THTSDEForm2::Center() const
-{
-    return FScale > 0 ? FFixedCenter : FBounds.center();
-}
+QPointF THTSDEForm2::Center() const { return FScale > 0 ? FFixedCenter : FBounds.center(); }
 
 QPointF THTSDEForm2::ToSchematic(const QPointF& screen) const
 {
@@ -630,7 +622,8 @@ void THTSDEForm2::ShowMousePosition(const QPointF* screen)
         return;
     }
     const QPointF at = ToSchematic(*screen);
-    FMouseLabel->setText(QStringLiteral("X: %1  Y: %2").arg(at.x(), 0, 'f', 2).arg(at.y(), 0, 'f', 2));
+    FMouseLabel->setText(
+        QStringLiteral("X: %1  Y: %2").arg(at.x(), 0, 'f', 2).arg(at.y(), 0, 'f', 2));
 }
 
 void THTSDEForm2::UpdateStatus()
@@ -640,7 +633,8 @@ void THTSDEForm2::UpdateStatus()
         FFileLabel->setToolTip(QString());
         return;
     }
-    FFileLabel->setText(W(u8"%1, элементов: %2").arg(QFileInfo(FFileName).fileName()).arg(FElementCount));
+    FFileLabel->setText(
+        W(u8"%1, элементов: %2").arg(QFileInfo(FFileName).fileName()).arg(FElementCount));
     FFileLabel->setToolTip(FFileName);
 }
 

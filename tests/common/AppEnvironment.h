@@ -33,4 +33,3 @@ private:
     inline static int FArgc = 1;
     std::unique_ptr<App> FApp;
 };
-

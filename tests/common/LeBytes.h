@@ -51,7 +51,8 @@ private:
 
 // An older version of a written chunk: the n bytes at `at` (from the chunk
 // start) left out, the version of the tag set, the length patched.
-inline std::vector<uint8_t> WithoutField(std::vector<uint8_t> chunk, size_t at, size_t n, uint8_t version)
+inline std::vector<uint8_t> WithoutField(std::vector<uint8_t> chunk, size_t at, size_t n,
+                                         uint8_t version)
 {
     chunk.erase(chunk.begin() + at, chunk.begin() + at + n);
     chunk[0] = version;

@@ -8,5 +8,6 @@
 inline void SetRasterPixel(TMapObject& raster, int x, int y)
 {
     const size_t row = static_cast<size_t>(raster.RowCount - 1 - y);
-    raster.Bits[row * raster.RowDwords + x / 32] |= uint32_t(0x80 >> (x % 8)) << (8 * ((x / 8) % 4));
+    raster.Bits[row * raster.RowDwords + x / 32] |= uint32_t(0x80 >> (x % 8))
+                                                    << (8 * ((x / 8) % 4));
 }

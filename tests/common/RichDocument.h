@@ -71,7 +71,8 @@ inline std::unique_ptr<TMapDocument> MakeRichDocument()
         ref.SetLibraryIndex(1);
         TMapObject& markObject = *layer.Get(layer.Add(ObjectMark));
         markObject.Marks->Add();
-        markObject.Marks->Get(0)->AddPrimitive(MarkEllipse, 0, 0, 10, 10, 0, 0, 0, 0, 0xFF, 0xFF, 1);
+        markObject.Marks->Get(0)->AddPrimitive(MarkEllipse, 0, 0, 10, 10, 0, 0, 0, 0, 0xFF, 0xFF,
+                                               1);
         markObject.Marks->Get(0)->Values.SetValue(MarkNameID, "Dot");
         markObject.MarkIndex = 0;
         TMapObject& raster = *layer.Get(layer.Add(ObjectRaster));

@@ -34,7 +34,8 @@ TLeBytes& RowRecord(TLeBytes& b, const std::string& typeName, int32_t orientatio
 }
 
 // The part after the rows: M colours and the four widths with their reserved words.
-TLeBytes& Tail(TLeBytes& b, const std::vector<uint32_t>& colors, const std::array<int32_t, 4>& widths)
+TLeBytes& Tail(TLeBytes& b, const std::vector<uint32_t>& colors,
+               const std::array<int32_t, 4>& widths)
 {
     b.U32(uint32_t(colors.size()));
     for (uint32_t c : colors)
@@ -43,7 +44,8 @@ TLeBytes& Tail(TLeBytes& b, const std::vector<uint32_t>& colors, const std::arra
         b.I32(w).U32(0);
     return b;
 }
-TLeBytes Tail(TLeBytes&& b, const std::vector<uint32_t>& colors, const std::array<int32_t, 4>& widths)
+TLeBytes Tail(TLeBytes&& b, const std::vector<uint32_t>& colors,
+              const std::array<int32_t, 4>& widths)
 {
     return Tail(b, colors, widths);
 }
@@ -118,15 +120,13 @@ TEST(ConversionSettings, VoltageClassColor)
         uint32_t Color;
     };
     const TCase cases[] = {
-        {u8"150кВ", 0x00AA01},    // row 10, captioned 115 kV
-        {u8"115кВ", 0xFFFFFF},    // no such class
-        {u8"150 кВ", 0xFFFFFF},   // whole text, no blank allowed
-        {u8"150кв", 0xFFFFFF},    // case-sensitive
-        {u8"Uген", 0xFF5855},     // Latin U
-        {u8"Уген", 0xFFFFFF},     // Cyrillic У
-        {u8"Неопр", 0x000000},
-        {u8"", 0xFFFFFF},
-        {u8"1500кВ", 0x55FF56},
+        {u8"150кВ", 0x00AA01},   // row 10, captioned 115 kV
+        {u8"115кВ", 0xFFFFFF},   // no such class
+        {u8"150 кВ", 0xFFFFFF},  // whole text, no blank allowed
+        {u8"150кв", 0xFFFFFF},   // case-sensitive
+        {u8"Uген", 0xFF5855},    // Latin U
+        {u8"Уген", 0xFFFFFF},    // Cyrillic У
+        {u8"Неопр", 0x000000},  {u8"", 0xFFFFFF}, {u8"1500кВ", 0x55FF56},
     };
     for (const auto& c : cases)
         EXPECT_EQ(s.VoltageClassColor(Cp1251(c.ClassText)), c.Color)
@@ -138,7 +138,7 @@ TEST(ConversionSettings, VoltageClassColor)
         uint32_t Color;
     };
     const TEdit edits[] = {
-        {"255", 0x0000FF},         {"$FF", 0x0000FF}, {"0x1000000", 0x1000000},
+        {"255", 0x0000FF},         {"$FF", 0x0000FF},  {"0x1000000", 0x1000000},
         {"$FFFFFFFF", 0xFFFFFFFF}, {"-1", 0xFFFFFFFF},
     };
     for (const auto& e : edits) {
@@ -162,7 +162,7 @@ TEST(ConversionSettings, LineWidths)
     s.SetLineWidth(3, 0);
     s.SetLineWidth(2, 300);
     s.SetLineWidth(0, -4);
-    s.SetLineWidth(4, 50);   // no such type: ignored
+    s.SetLineWidth(4, 50);  // no such type: ignored
     s.SetLineWidth(-1, 50);
     EXPECT_EQ(s.LineWidths, (std::array<int, 4>{1, 7, 255, 1}));
     EXPECT_EQ(s.DefaultLineWidth(Cp1251(u8"ошиновка")), 7);
@@ -357,7 +357,8 @@ TEST(ConversionSettingsFile, OtherFormatsAndDamageChangeNothing)
     }
     for (size_t n = 0; n < good.size(); ++n)
         cases.push_back({"cut at " + std::to_string(n),
-                         std::vector<uint8_t>(good.begin(), good.begin() + long(n)), TTableLoad::Damaged});
+                         std::vector<uint8_t>(good.begin(), good.begin() + long(n)),
+                         TTableLoad::Damaged});
     {
         TLeBytes b = Header(1);
         b.U32(0xFFFFFFFFu).Raw("abc");

@@ -19,7 +19,8 @@ std::unique_ptr<ISDEDocument> Page(const char8_t* elements, const char8_t* color
     json += u8", \"elements\": [";
     json += elements;
     json += u8"]}]}";
-    return ParseSchematic(QByteArray(reinterpret_cast<const char*>(json.data()), qsizetype(json.size())));
+    return ParseSchematic(
+        QByteArray(reinterpret_cast<const char*>(json.data()), qsizetype(json.size())));
 }
 
 std::vector<TMapPoint> Points(const TMapObject& o) { return o.Points; }
@@ -91,7 +92,8 @@ TEST(Conversion, ObjectsByTheirRules)
     // Coordinates below 1 do not end the walk.
     EXPECT_EQ(Points(c.Object(4)), (std::vector<TMapPoint>{{0, 40}, {32, 40}}));
     // The background spans the extent from the origin.
-    EXPECT_EQ(Points(*c.Layer().Get(0)), (std::vector<TMapPoint>{{0, 0}, {80, 0}, {80, 58}, {0, 58}}));
+    EXPECT_EQ(Points(*c.Layer().Get(0)),
+              (std::vector<TMapPoint>{{0, 0}, {80, 0}, {80, 58}, {0, 58}}));
 }
 
 TEST(Conversion, ColourNamesAndIntegers)
@@ -102,12 +104,14 @@ TEST(Conversion, ColourNamesAndIntegers)
         const char8_t* Text;
         TColorRef Color;
     } cases[] = {
-        {u8"серый_50%", 0x808080}, {u8"белый", 0xFFFFFF}, {u8"черный", 0}, {u8"травяной", 0x00CC9A},
-        {u8"$FF", 0x0000FF},       {u8"0x1FF0000", 0xFF0000}, {u8"-1", 0xFFFFFF}, {u8"  12", 12},
-        {u8"авто", 0x123456},      {u8"прозрачный", 0x123456},
+        {u8"серый_50%", 0x808080},  {u8"белый", 0xFFFFFF}, {u8"черный", 0},
+        {u8"травяной", 0x00CC9A},   {u8"$FF", 0x0000FF},   {u8"0x1FF0000", 0xFF0000},
+        {u8"-1", 0xFFFFFF},         {u8"  12", 12},        {u8"авто", 0x123456},
+        {u8"прозрачный", 0x123456},
     };
     for (auto k : cases)
-        EXPECT_EQ(c.Conv.ColorByName(Cp1251(k.Text)), k.Color) << FromCp1251(Cp1251(k.Text)).toStdString();
+        EXPECT_EQ(c.Conv.ColorByName(Cp1251(k.Text)), k.Color)
+            << FromCp1251(Cp1251(k.Text)).toStdString();
     EXPECT_THROW(c.Conv.ColorByName(Cp1251(u8"Серый_50%")), EConvertError);
     EXPECT_THROW(c.Conv.ColorByName(""), EConvertError);
 }
@@ -136,14 +140,16 @@ TEST(Conversion, NetworkLines)
     TMapComms& level = c.Level();
     ASSERT_EQ(level.Count(), 5);
     EXPECT_EQ(level.Get(0)->Color, 0x993433u);
-    EXPECT_EQ(level.Get(0)->LineWidth, 1);  // the cable line's default
+    EXPECT_EQ(level.Get(0)->LineWidth, 1);      // the cable line's default
     EXPECT_EQ(level.Get(1)->Color, 0xFFFFFFu);  // an unknown class is white
     EXPECT_EQ(level.Get(1)->LineWidth, 255);
     // Taps: (92, 8) after (80, 8); (40, 8) after the first node; (240, 4) lies
     // above node 1, so after the first node too.
-    EXPECT_EQ(Nodes(*level.Get(2)), (std::vector<std::pair<int, int>>{{8, 8}, {240, 4}, {40, 8}, {80, 8}, {92, 8}, {160, 8}}));
+    EXPECT_EQ(Nodes(*level.Get(2)), (std::vector<std::pair<int, int>>{
+                                        {8, 8}, {240, 4}, {40, 8}, {80, 8}, {92, 8}, {160, 8}}));
     EXPECT_EQ(level.Get(2)->LineWidth, 7);
-    EXPECT_EQ(level.Get(3)->GetNode(2)->Flags(), NodeConducting | NodeNew | NodeSource | NodeEnergized);
+    EXPECT_EQ(level.Get(3)->GetNode(2)->Flags(),
+              NodeConducting | NodeNew | NodeSource | NodeEnergized);
     EXPECT_EQ(level.Get(4)->GetNode(1)->Flags(), NodeConducting | NodeNew | NodeCoupled);
     EXPECT_EQ(level.Get(4)->GetNode(1)->LayerIndex, -1);  // coupled, no object reference
 }
@@ -158,7 +164,8 @@ TEST(Conversion, BusWithOneNodeTakesTapsAfterIt)
         {"id": "a", "type": "точка", "vertices": [[3, 3]]},
         {"id": "b", "type": "точка", "vertices": [[5, 3]]}
     )"));
-    EXPECT_EQ(Nodes(*c.Level().Get(0)), (std::vector<std::pair<int, int>>{{8, 8}, {40, 24}, {24, 24}}));
+    EXPECT_EQ(Nodes(*c.Level().Get(0)),
+              (std::vector<std::pair<int, int>>{{8, 8}, {40, 24}, {24, 24}}));
 }
 
 TEST(Conversion, TemplatesArePlacedCentredWithOffsets)
@@ -166,7 +173,8 @@ TEST(Conversion, TemplatesArePlacedCentredWithOffsets)
     TConverter c;
     TMapMark& mark = *c.Doc.Marks->Get(c.Doc.Marks->Add());
     mark.AddPrimitive(MarkRectangle, 0, 0, 41, 20, 0, 0, 0, 0, 0, 0, 1);
-    c.Doc.Marks->Get(c.Doc.Marks->Add())->AddPrimitive(MarkRectangle, 0, 0, 41, 20, 0, 0, 0, 0, 0, 0xFF, 1);
+    c.Doc.Marks->Get(c.Doc.Marks->Add())
+        ->AddPrimitive(MarkRectangle, 0, 0, 41, 20, 0, 0, 0, 0, 0, 0xFF, 1);
     TMapComms& lib = *c.Doc.ElementLibrary->Get(c.Doc.ElementLibrary->Add());
     TMapComm& t = *lib.Get(lib.Add(0));
     t.SetMark(0);
@@ -223,14 +231,17 @@ TEST(Conversion, ErrorsStopAndKeepWhatWasConverted)
     } cases[] = {
         // No "цвет": the read by index fails.
         {u8R"({"type": "многоугольник", "vertices": [[1, 1]]})", true},
-        {u8R"({"type": "линия", "vertices": [[1, 1]], "params": [["цвет", "0"], ["толщина_линии", "толсто"]]})", false},
-        {u8R"({"type": "линия", "vertices": [[1, 1]], "params": [["цвет", "Красный"], ["толщина_линии", "1"]]})", false},
+        {u8R"({"type": "линия", "vertices": [[1, 1]], "params": [["цвет", "0"], ["толщина_линии", "толсто"]]})",
+         false},
+        {u8R"({"type": "линия", "vertices": [[1, 1]], "params": [["цвет", "Красный"], ["толщина_линии", "1"]]})",
+         false},
         {u8R"({"type": "шина", "vertices": [[1, 1]], "params": [["толщина_линии", "1"]]})", true},
         {u8R"({"type": "метка", "vertices": [[1, 1]], "params": [["масштаб", "1"]]})", true},
     };
     for (const auto& k : cases) {
         TConverter c;
-        std::u8string elements = u8R"({"type": "многоугольник", "vertices": [[1, 1], [2, 1], [2, 2]], "params": [["цвет", "1"]]}, )";
+        std::u8string elements =
+            u8R"({"type": "многоугольник", "vertices": [[1, 1], [2, 1], [2, 2]], "params": [["цвет", "1"]]}, )";
         elements += k.Elements;
         const auto doc = Page(elements.c_str());
         if (k.ModelError)
@@ -283,12 +294,13 @@ TEST(Conversion, CaptionHeightsAndAngles)
         int Height;
         int CaptionAngle;
     } cases[] = {
-        {u8"-1", u8"0", 7, 0},   {u8"2", u8"45", 24, 450}, {u8"мелко", u8"15", 16, 150},
+        {u8"-1", u8"0", 7, 0},    {u8"2", u8"45", 24, 450},    {u8"мелко", u8"15", 16, 150},
         {u8"-2", u8"косо", 4, 0}, {u8"-14", u8"-30", 0, -300}, {u8"-3", u8"0", 3, 0},
     };
     for (auto k : cases) {
         TConverter c;
-        std::u8string e = u8R"({"type": "метка", "vertices": [[10, 10]], "params": [["текст", "x"], ["угол_наклона", ")";
+        std::u8string e =
+            u8R"({"type": "метка", "vertices": [[10, 10]], "params": [["текст", "x"], ["угол_наклона", ")";
         e += k.Angle;
         e += u8R"("], ["масштаб", ")";
         e += k.Scale;
@@ -314,7 +326,7 @@ TEST(Conversion, CaptionsAtAnyDepthAndTheirFillColour)
             {"type": "линия", "vertices": [[200, 200], [210, 200]], "params": [["цвет", "0"], ["толщина_линии", "2"]]},
             {"type": "текст", "vertices": [[200, 300]], "params": [["текст", "b"], ["масштаб", "x"], ["цвет_заполнения", "5"], ["цвет_текста", "0"]]}]}
     )"));
-    ASSERT_EQ(c.Layer().Count(), 5);  // background, polygon, line, two captions
+    ASSERT_EQ(c.Layer().Count(), 5);         // background, polygon, line, two captions
     EXPECT_EQ(c.Object(1).PointCount(), 2);  // the line in the container
     // Nested collections in element order: the bus's label, then the container's text.
     EXPECT_EQ(c.Object(2).Values.GetValue(ObjectCaptionID), Cp1251(u8"Т-1"));
@@ -341,7 +353,8 @@ TEST(Conversion, TypeCollection)
     c.Conv.CollectTypes(elements);  // a second time adds nothing
     std::vector<std::pair<std::string, int>> rows;
     for (int i = 0; i < c.Settings.Table.Count(); ++i)
-        rows.emplace_back(c.Settings.Table.Items(i)->TypeName, c.Settings.Table.Items(i)->Orientation);
+        rows.emplace_back(c.Settings.Table.Items(i)->TypeName,
+                          c.Settings.Table.Items(i)->Orientation);
     EXPECT_EQ(rows, (std::vector<std::pair<std::string, int>>{
                         {Cp1251(u8"выключатель"), 0},
                         {Cp1251(u8"выключатель"), 1},

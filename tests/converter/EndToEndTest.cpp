@@ -32,10 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The tests run from <build>/tests; the program folder is <build>/bin.
-fs::path ProgramFolder()
-{
-    return fs::read_symlink("/proc/self/exe").parent_path() / ".." / "bin";
-}
+fs::path ProgramFolder() { return fs::read_symlink("/proc/self/exe").parent_path() / ".." / "bin"; }
 
 QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
@@ -66,7 +63,8 @@ std::string ParamOr(const SDEObject2& e, const char8_t* name, const std::string&
 
 bool IsNetworkLine(const std::string& type)
 {
-    for (const char8_t* t : {u8"кабельная_линия", u8"воздушная_линия", u8"ошиновка", u8"шина", u8"связь_с_объектом"})
+    for (const char8_t* t :
+         {u8"кабельная_линия", u8"воздушная_линия", u8"ошиновка", u8"шина", u8"связь_с_объектом"})
         if (type == W(t))
             return true;
     return false;
@@ -132,7 +130,8 @@ void WalkConverted(const SDEObjects2& list, TParts& parts)
         if (type == W(u8"контейнер")) {
             if (e.Elements())
                 WalkConverted(*e.Elements(), parts);
-        } else if (type == W(u8"многоугольник") || type == W(u8"прямоугольник") || type == W(u8"линия")) {
+        } else if (type == W(u8"многоугольник") || type == W(u8"прямоугольник") ||
+                   type == W(u8"линия")) {
             parts.Objects.push_back(&e);
         } else if (IsNetworkLine(type) || DeviceKind(type)) {
             parts.Level.push_back(&e);
@@ -199,7 +198,10 @@ struct TRun {
     TMapComms& Level() const { return *Page().Levels->Get(0); }
     // The converted objects follow the background; the captions follow them.
     const TMapObject& Object(size_t i) const { return *Layer().Get(int(i) + 1); }
-    const TMapObject& Caption(size_t i) const { return *Layer().Get(int(1 + Parts.Objects.size() + i)); }
+    const TMapObject& Caption(size_t i) const
+    {
+        return *Layer().Get(int(1 + Parts.Objects.size() + i));
+    }
 
     std::string MarkName(const TMapComm& copy) const
     {
@@ -224,7 +226,8 @@ struct TRun {
     {
         int count = 0;
         for (int i = 0; i < n.LinkCount(); ++i)
-            if (const TMapComm* t = Target(*n.GetLink(i)); t && t->MarkIndex != -1 && n.GetLink(i)->Node > 0)
+            if (const TMapComm* t = Target(*n.GetLink(i));
+                t && t->MarkIndex != -1 && n.GetLink(i)->Node > 0)
                 ++count;
         return count;
     }
@@ -268,8 +271,9 @@ TEST_P(EndToEnd, TheTableAssignsATemplateToEveryDeviceType)
     // Every type of the sample is converted by a rule or has a template.
     for (const std::string& type : R.Parts.Types)
         EXPECT_TRUE(IsNetworkLine(type) || DeviceKind(type) || type == W(u8"многоугольник") ||
-                    type == W(u8"прямоугольник") || type == W(u8"линия") || type == W(u8"контейнер") ||
-                    type == W(u8"точка") || type == W(u8"метка") || type == W(u8"текст"))
+                    type == W(u8"прямоугольник") || type == W(u8"линия") ||
+                    type == W(u8"контейнер") || type == W(u8"точка") || type == W(u8"метка") ||
+                    type == W(u8"текст"))
             << FromCp1251(type).toStdString();
 }
 
@@ -330,7 +334,8 @@ TEST_P(EndToEnd, NetworkLinesAndPlacedDevicesInSchematicOrder)
         const SDEObject2& e = *parts.Level[i];
         const TMapComm& line = *R.Level().Get(int(i));
         const std::string type = TypeOf(e);
-        SCOPED_TRACE(FromCp1251(type + " " + ToCp1251(e.Id()) + " #" + std::to_string(i)).toStdString());
+        SCOPED_TRACE(
+            FromCp1251(type + " " + ToCp1251(e.Id()) + " #" + std::to_string(i)).toStdString());
         if (const TDeviceKind* kind = DeviceKind(type)) {
             ASSERT_NE(line.MarkIndex, -1);
             const bool off = SwitchedOff(e);
@@ -366,7 +371,8 @@ TEST_P(EndToEnd, NetworkLinesAndPlacedDevicesInSchematicOrder)
             const uint8_t flags = line.GetNode(line.NodeCount() - 1)->Flags();
             const std::string link = ParamOr(e, u8"тип_связи");
             if (link == W(u8"система") || link == W(u8"источник"))
-                EXPECT_EQ(flags & (NodeSource | NodeEnergized | NodeCoupled), NodeSource | NodeEnergized);
+                EXPECT_EQ(flags & (NodeSource | NodeEnergized | NodeCoupled),
+                          NodeSource | NodeEnergized);
             else
                 EXPECT_EQ(flags & (NodeSource | NodeCoupled), NodeCoupled);
         }
@@ -382,7 +388,8 @@ TEST_P(EndToEnd, LinesLinkToPlacedTemplates)
         const TMapComm& line = *level.Get(j);
         const SDEObject2& e = *parts.Level[j];
         const std::string type = TypeOf(e);
-        SCOPED_TRACE(FromCp1251(type + " " + ToCp1251(e.Id()) + " #" + std::to_string(j)).toStdString());
+        SCOPED_TRACE(
+            FromCp1251(type + " " + ToCp1251(e.Id()) + " #" + std::to_string(j)).toStdString());
         // Every link is automatic and has its partner.
         for (int k = 0; k < line.NodeCount(); ++k) {
             const TMapCommNode& n = *line.GetNode(k);
@@ -432,7 +439,8 @@ TEST_P(EndToEnd, LinesLinkToPlacedTemplates)
             continue;
         bool inside = false;
         for (size_t i = 0; i < parts.Objects.size(); ++i)
-            inside = inside || (TypeOf(*parts.Objects[i]) == W(u8"многоугольник") && R.Object(i).HitTest(end.X, end.Y));
+            inside = inside || (TypeOf(*parts.Objects[i]) == W(u8"многоугольник") &&
+                                R.Object(i).HitTest(end.X, end.Y));
         EXPECT_TRUE(inside) << "link " << j << " ends at (" << end.X << ", " << end.Y << ")";
     }
 }
@@ -543,9 +551,12 @@ TEST(EndToEndSubstation, CountsColoursAndStates)
     // Explicit colours and widths: the cable of feeder 9 (red, 3), the
     // overhead line of feeder 7 (dark blue, 2), a busbar link (auto, 1).
     const auto lineOf = [&](int index) -> const TMapComm& { return *r.Level().Get(index); };
-    EXPECT_EQ(std::pair(lineOf(49).Color, lineOf(49).LineWidth), std::pair(TColorRef(0x0000FF), int32_t(3)));
-    EXPECT_EQ(std::pair(lineOf(43).Color, lineOf(43).LineWidth), std::pair(TColorRef(0x800200), int32_t(2)));
-    EXPECT_EQ(std::pair(lineOf(3).Color, lineOf(3).LineWidth), std::pair(TColorRef(0x993433), int32_t(1)));
+    EXPECT_EQ(std::pair(lineOf(49).Color, lineOf(49).LineWidth),
+              std::pair(TColorRef(0x0000FF), int32_t(3)));
+    EXPECT_EQ(std::pair(lineOf(43).Color, lineOf(43).LineWidth),
+              std::pair(TColorRef(0x800200), int32_t(2)));
+    EXPECT_EQ(std::pair(lineOf(3).Color, lineOf(3).LineWidth),
+              std::pair(TColorRef(0x993433), int32_t(1)));
 
     // Captions: angles in tenths of a degree, heights from the scales, the
     // fill of the filled polygon under the anchor or the schematic's own.
@@ -556,13 +567,13 @@ TEST(EndToEndSubstation, CountsColoursAndStates)
         TColorRef Fill;
     };
     const TCaption expected[] = {
-        {u8"РП-10 кВ «Заречная»", 0, 24, 0xFFFFFF},          // over nothing: the page colour
-        {u8"1 с.ш. 10 кВ", 0, 14, 0x99FDFF},                 // on the switchgear hall
+        {u8"РП-10 кВ «Заречная»", 0, 24, 0xFFFFFF},  // over nothing: the page colour
+        {u8"1 с.ш. 10 кВ", 0, 14, 0x99FDFF},         // on the switchgear hall
         {u8"КЛ-10 кВ от ПС «Северная»", 450, 7, 0xFFFFFF},
         {u8"КЛ-10 кВ Ф-3 ААБл 3х185", 900, 14, 0xFFFFFF},
-        {u8"ВЛ-10 кВ Ф-7 АС-70", -300, 14, 0xC0C0C0},         // on the fenced area
+        {u8"ВЛ-10 кВ Ф-7 АС-70", -300, 14, 0xC0C0C0},  // on the fenced area
         {u8"Т-1 630 кВА", 0, 16, 0xC0C0C0},
-        {u8"Ф-3", 0, 14, 0x99FDFF},                           // nested in the cell's container
+        {u8"Ф-3", 0, 14, 0x99FDFF},  // nested in the cell's container
         {u8"ул. Садовая", 0, 16, 0xFFFFFF},
         {u8"пер. Школьный", -900, 14, 0xFFFFFF},
         {u8"ДГУ 400 кВт", -1800, 7, 0xC0C0C0},

@@ -17,7 +17,12 @@ TLeBytes& RowRecord(TLeBytes& b, const std::string& typeName, const std::string&
                     int32_t objectIndex, int32_t libraryIndex)
 {
     b.U32(uint32_t(typeName.size())).Raw(typeName).U32(uint32_t(keyText.size())).Raw(keyText);
-    return b.I32(orientation).I32(scale).I32(offsetX).I32(offsetY).I32(objectIndex).I32(libraryIndex);
+    return b.I32(orientation)
+        .I32(scale)
+        .I32(offsetX)
+        .I32(offsetY)
+        .I32(objectIndex)
+        .I32(libraryIndex);
 }
 
 std::vector<uint8_t> WrittenRow(const TOvrenaRec& row)
@@ -101,11 +106,11 @@ TEST(OvrenaList, KeysAreAllFourPartsByteForByte)
     ASSERT_EQ(t.Count(), 1);
     EXPECT_EQ(t.Items(0)->OffsetX, 12);
 
-    t.Add(rele, "", 2, 0);                 // another orientation
-    t.Add(Cp1251(u8"реле"), "", 1, 0);     // letter case
-    t.Add(rele + " ", "", 1, 0);           // no trimming
-    t.Add(rele, "x", 1, 0);                // key text
-    t.Add(rele, "", 1, 1);                 // scale
+    t.Add(rele, "", 2, 0);              // another orientation
+    t.Add(Cp1251(u8"реле"), "", 1, 0);  // letter case
+    t.Add(rele + " ", "", 1, 0);        // no trimming
+    t.Add(rele, "x", 1, 0);             // key text
+    t.Add(rele, "", 1, 1);              // scale
     EXPECT_EQ(t.Count(), 6);
     EXPECT_EQ(t.IndexOf(rele, "", 1, 0), 0);
     EXPECT_EQ(t.IndexOf(Cp1251(u8"реле"), "", 1, 0), 2);

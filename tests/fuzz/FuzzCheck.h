@@ -31,7 +31,9 @@ void CheckStableRoundTrip(const std::vector<uint8_t>& input, Make&& make)
         size_t at = 0;
         while (at < bytes1.size() && at < bytes2.size() && bytes1[at] == bytes2[at])
             ++at;
-        std::fprintf(stderr, "written bytes change on a second round trip: sizes %zu, %zu, first difference at %zu; input:",
+        std::fprintf(stderr,
+                     "written bytes change on a second round trip: sizes %zu, %zu, first "
+                     "difference at %zu; input:",
                      size_t(out1.Size()), size_t(out2.Size()), at);
         for (uint8_t b : input)
             std::fprintf(stderr, " %02x", b);

@@ -16,7 +16,10 @@ struct TOneObject {
     explicit TOneObject(int kind) { Layer.Add(kind); }
     TMapObjects Layer{nullptr, nullptr};
     uint32_t ReadFromFile(TFileBuffer& f, uint32_t o) { return Layer.Get(0)->ReadFromFile(f, o); }
-    uint32_t WriteToFile(TFileBuffer& f, uint32_t o) const { return Layer.Get(0)->WriteToFile(f, o); }
+    uint32_t WriteToFile(TFileBuffer& f, uint32_t o) const
+    {
+        return Layer.Get(0)->WriteToFile(f, o);
+    }
 };
 
 }  // namespace
@@ -37,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         one.ReadFromFile(f, 0);
         const TMapObject& o = *one.Layer.Get(0);
         o.HitTest(o.X, o.Y);
-        o.HitTest(ClampToInt32(int64_t(o.X) + o.Width / 2), ClampToInt32(int64_t(o.Y) + o.Height / 2));
+        o.HitTest(ClampToInt32(int64_t(o.X) + o.Width / 2),
+                  ClampToInt32(int64_t(o.Y) + o.Height / 2));
         if (o.Width > 0 && o.Height > 0 && int64_t(o.Width) * o.Height < (1 << 20))
             o.CreateRasterBitmap(0, 0xFFFFFF);
     }

@@ -58,8 +58,7 @@ std::vector<std::vector<uint8_t>> FuzzSeeds()
     small.Table.Items(0)->LibraryIndex = 0;
 
     TConversionSettings several;
-    const char8_t* names[] = {u8"Выключатель", u8"Разъединитель", u8"Трансформатор",
-                              u8"Реле"};
+    const char8_t* names[] = {u8"Выключатель", u8"Разъединитель", u8"Трансформатор", u8"Реле"};
     for (int i = 0; i < 4; ++i)
         for (int32_t q = 0; q < 4; q += 1 + i % 2)
             several.AddType(Cp1251(names[i]), "", q, 0);

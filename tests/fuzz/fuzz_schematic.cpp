@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::unique_ptr<ISDEDocument> doc;
     try {
-        doc = ParseSchematic(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+        doc = ParseSchematic(
+            QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     } catch (const ESDEError&) {
         return 0;
     }
@@ -75,7 +76,8 @@ std::vector<std::vector<uint8_t>> FuzzSeeds()
 {"type":"контейнер","elements":[{"id":"t2","type":"точка","x":20,"y":20,"elements":[]},
  {"type":"метка","vertices":[[5,5]],"params":[["текст","Л-1"],["масштаб",-1],["угол_наклона","0"]]}]}]},
 {"color":255,"elements":[{"type":"прямоугольник","vertices":[[0,0],[4,4]],"params":[["цвет_заполнения","серый"]]}]}]})"),
-        bytes(u8R"({"pages":[{"elements":[{"type":"c","elements":[{"type":"c","elements":[{"id":"x","type":"c","nodes":[["x"]]}]}]}]}]})"),
+        bytes(
+            u8R"({"pages":[{"elements":[{"type":"c","elements":[{"type":"c","elements":[{"id":"x","type":"c","nodes":[["x"]]}]}]}]}]})"),
         bytes(u8"{\"pages\":[{}]}"),
     };
 }

@@ -29,7 +29,7 @@ TEST(DrawHelpers, RoundHalfAwayTakesHalvesAwayFromZero)
         {-0.0, 0},
         {0.5, 1},
         {-0.5, -1},
-        {0.49999999999999994, 0}, // the largest double below 0.5: adding 0.5 would round it up
+        {0.49999999999999994, 0},  // the largest double below 0.5: adding 0.5 would round it up
         {1.4999, 1},
         {-1.4999, -1},
         {-1.5, -2},
@@ -37,7 +37,7 @@ TEST(DrawHelpers, RoundHalfAwayTakesHalvesAwayFromZero)
         {-2.5, -3},
         {2.49, 2},
         {-2.49, -2},
-        {4503599627370497.0, INT_MAX}, // 2^52 + 1
+        {4503599627370497.0, INT_MAX},  // 2^52 + 1
         {2147483646.5, INT_MAX},
         {-2147483648.4, INT_MIN},
         {1e300, INT_MAX},
@@ -94,7 +94,8 @@ TEST(DrawHelpers, MeasureTextWidthIsTheAdvanceOfTheWholeText)
     ASSERT_EQ(cyrillic.size(), 13u);
     const int width = Measure(16, cyrillic).Width;
     EXPECT_GT(width, 0);
-    EXPECT_EQ(width, QFontMetrics(CaptionFont(16)).horizontalAdvance(QStringLiteral("Подстанция №5")));
+    EXPECT_EQ(width,
+              QFontMetrics(CaptionFont(16)).horizontalAdvance(QStringLiteral("Подстанция №5")));
 }
 
 TEST(DrawHelpers, MeasureTextNoFontHeightMeasuresNothing)
@@ -163,8 +164,8 @@ TEST(DrawHelpers, DrawRotatedTextFromHeightFiveInItsOwnState)
 struct TBoxMark {
     explicit TBoxMark(int size, int height = -1)
     {
-        Lib.Get(Lib.Add())->AddPrimitive(MarkRectangle, 0, 0, size, height < 0 ? size : height, 0, 0, 0, 0,
-                                         0x0000FF, -1, 1);
+        Lib.Get(Lib.Add())->AddPrimitive(MarkRectangle, 0, 0, size, height < 0 ? size : height, 0,
+                                         0, 0, 0, 0x0000FF, -1, 1);
     }
     const TMapMark& Mark() const { return *Lib.Get(0); }
     TMapMarks Lib;
@@ -181,9 +182,12 @@ TBox DeviceBox(const TDrawCall& c)
     TBox box{INFINITY, INFINITY, -INFINITY, -INFINITY};
     for (const int64_t x : {c.Points[0].X, c.Points[1].X})
         for (const int64_t y : {c.Points[0].Y, c.Points[1].Y}) {
-            const long double dx = x * static_cast<long double>(t.M11) + y * static_cast<long double>(t.M21) + t.Dx;
-            const long double dy = x * static_cast<long double>(t.M12) + y * static_cast<long double>(t.M22) + t.Dy;
-            box = {std::min(box.Left, dx), std::min(box.Top, dy), std::max(box.Right, dx), std::max(box.Bottom, dy)};
+            const long double dx =
+                x * static_cast<long double>(t.M11) + y * static_cast<long double>(t.M21) + t.Dx;
+            const long double dy =
+                x * static_cast<long double>(t.M12) + y * static_cast<long double>(t.M22) + t.Dy;
+            box = {std::min(box.Left, dx), std::min(box.Top, dy), std::max(box.Right, dx),
+                   std::max(box.Bottom, dy)};
         }
     return box;
 }
@@ -210,8 +214,8 @@ TEST(DrawHelpers, DrawMarkAlongLineLaysCopiesEndToEnd)
     const TPoint line[2] = {{0, 50}, {100, 50}};
     struct Case {
         float zoom;
-        int64_t step, top, bottom;   // copy height: the mark scaled
-        std::vector<TPoint> clip;    // e1 = trunc(zoom / 100), half = (h + trunc(2 zoom / 100)) / 2
+        int64_t step, top, bottom;  // copy height: the mark scaled
+        std::vector<TPoint> clip;   // e1 = trunc(zoom / 100), half = (h + trunc(2 zoom / 100)) / 2
     };
     for (const Case& c : {Case{100, 10, 45, 55, {{-1, 44}, {101, 44}, {101, 56}, {-1, 56}}},
                           Case{50, 5, 48, 53, {{0, 47}, {100, 47}, {100, 53}, {0, 53}}}}) {
@@ -287,8 +291,9 @@ TEST(DrawHelpers, DrawMarkAlongLineAlwaysEnds)
         int count;
         float zoom;
     };
-    for (const Case c : {Case{line, 1, 100}, Case{line, 0, 100}, Case{nullptr, 2, 100}, Case{line, -5, 100},
-                         Case{line, 2, 0}, Case{line, 2, -100}, Case{line, 2, NAN}, Case{line, 2, INFINITY}}) {
+    for (const Case c :
+         {Case{line, 1, 100}, Case{line, 0, 100}, Case{nullptr, 2, 100}, Case{line, -5, 100},
+          Case{line, 2, 0}, Case{line, 2, -100}, Case{line, 2, NAN}, Case{line, 2, INFINITY}}) {
         TRecordingDC none;
         none.SetWorldTransform({2, 0, 0, 2, 5, 5});
         none.Calls.clear();
@@ -370,4 +375,4 @@ TEST(DrawHelpers, DrawMarkAlongLineInAViewDrawsTheVisibleCopiesOfThePlainWalk)
     }
 }
 
-} // namespace
+}  // namespace

@@ -54,10 +54,14 @@ struct TExpected {
 };
 
 const TExpected Devices[] = {
-    {u8"Выключатель", true, 2, false},        {u8"Разъединитель", true, 2, false},
-    {u8"Выключатель нагрузки", true, 2, false}, {u8"Предохранитель", true, 2, false},
-    {u8"Трансформатор", false, 2, false},     {u8"Секция шин", false, 2, false},
-    {u8"Нагрузка", false, 1, false},          {u8"Источник", false, 1, true},
+    {u8"Выключатель", true, 2, false},
+    {u8"Разъединитель", true, 2, false},
+    {u8"Выключатель нагрузки", true, 2, false},
+    {u8"Предохранитель", true, 2, false},
+    {u8"Трансформатор", false, 2, false},
+    {u8"Секция шин", false, 2, false},
+    {u8"Нагрузка", false, 1, false},
+    {u8"Источник", false, 1, true},
 };
 
 bool Conducting(uint32_t flags) { return (flags & NodeConducting) != 0; }

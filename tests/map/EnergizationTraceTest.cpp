@@ -65,7 +65,8 @@ struct TNet {
     {
         TMapObject& o = *Layer->Get(Layer->Add(ObjectMark));
         for (int m = 0; m < 4; ++m)
-            o.Marks->Get(o.Marks->Add())->AddPrimitive(MarkRectangle, 0, 0, 4 + m, 4, 0, 0, 0, 0, 0, 0, 1);
+            o.Marks->Get(o.Marks->Add())
+                ->AddPrimitive(MarkRectangle, 0, 0, 4 + m, 4, 0, 0, 0, 0, 0, 0, 1);
         o.SetColor(TColorRef(shown) << 24);
         return Layer->Count() - 1;
     }
@@ -91,44 +92,78 @@ TEST(EnergizationTrace, FlagsOfTheEdgeCases)
         std::vector<std::pair<TNodeRef, uint8_t>> Want;           // flags after the trace
     };
     const TCase cases[] = {
-        {"without sources every trace bit goes", 1, {{0, {E | L | K | C, E | C, L | K | P}}}, {},
+        {"without sources every trace bit goes",
+         1,
+         {{0, {E | L | K | C, E | C, L | K | P}}},
+         {},
          {{{0, 0, 0}, C}, {{0, 0, 1}, C}, {{0, 0, 2}, P}}},
-        {"a source feeds the conducting nodes of its line", 1, {{0, {S | C, C, C}}}, {},
+        {"a source feeds the conducting nodes of its line",
+         1,
+         {{0, {S | C, C, C}}},
+         {},
          {{{0, 0, 0}, S | C | E}, {{0, 0, 1}, C | E | L}, {{0, 0, 2}, C | E | L}}},
-        {"a link pair carries energy into the next line", 1, {{0, {S | C, C}}, {0, {C, C}}},
+        {"a link pair carries energy into the next line",
+         1,
+         {{0, {S | C, C}}, {0, {C, C}}},
          {{{0, 0, 1}, {0, 1, 0}, 0}, {{0, 1, 0}, {0, 0, 1}, 0}},
          {{{0, 1, 0}, C | E | K}, {{0, 1, 1}, C | E | L}}},
-        {"a node that does not conduct passes nothing along its line, a link still feeds it", 1,
+        {"a node that does not conduct passes nothing along its line, a link still feeds it",
+         1,
          {{0, {S | C, C, 0}}, {0, {0, C}}, {0, {S, C}}},
          {{{0, 0, 1}, {0, 1, 0}, 0}},
          {{{0, 0, 2}, 0}, {{0, 1, 0}, E | K}, {{0, 1, 1}, C}, {{0, 2, 0}, S | E}, {{0, 2, 1}, C}}},
-        {"type 0 to another level does nothing", 2, {{0, {S | C}}, {1, {C}}},
+        {"type 0 to another level does nothing",
+         2,
+         {{0, {S | C}}, {1, {C}}},
          {{{0, 0, 0}, {1, 0, 0}, 0}},
          {{{1, 0, 0}, C}}},
-        {"type 1 to a dead lower node stops the line", 2, {{0, {C}}, {1, {S | C, C}}},
+        {"type 1 to a dead lower node stops the line",
+         2,
+         {{0, {C}}, {1, {S | C, C}}},
          {{{1, 0, 0}, {0, 0, 0}, 1}},
          {{{1, 0, 1}, C}, {{0, 0, 0}, C}}},
-        {"type 1 to a live lower node lets the line pass", 2, {{0, {S}}, {1, {S | C, C}}},
+        {"type 1 to a live lower node lets the line pass",
+         2,
+         {{0, {S}}, {1, {S | C, C}}},
          {{{1, 0, 0}, {0, 0, 0}, 1}},
          {{{1, 0, 1}, C | E | L}, {{0, 0, 0}, S | E}}},
-        {"type 1 reads a node live only later as dead", 1, {{0, {S | C, C}}, {0, {S}}},
+        {"type 1 reads a node live only later as dead",
+         1,
+         {{0, {S | C, C}}, {0, {S}}},
          {{{0, 0, 0}, {0, 1, 0}, 1}},
          {{{0, 0, 1}, C}, {{0, 1, 0}, S | E}}},
-        {"type 1 to a higher level does nothing", 2, {{0, {S | C, C}}, {1, {C}}},
+        {"type 1 to a higher level does nothing",
+         2,
+         {{0, {S | C, C}}, {1, {C}}},
          {{{0, 0, 0}, {1, 0, 0}, 1}},
          {{{0, 0, 1}, C | E | L}, {{1, 0, 0}, C}}},
-        {"type 2 feeds a higher level", 2, {{0, {S}}, {1, {0}}}, {{{0, 0, 0}, {1, 0, 0}, 2}},
+        {"type 2 feeds a higher level",
+         2,
+         {{0, {S}}, {1, {0}}},
+         {{{0, 0, 0}, {1, 0, 0}, 2}},
          {{{1, 0, 0}, E | K}}},
-        {"type 2 does not feed a lower level", 2, {{0, {0}}, {1, {S}}}, {{{1, 0, 0}, {0, 0, 0}, 2}},
+        {"type 2 does not feed a lower level",
+         2,
+         {{0, {0}}, {1, {S}}},
+         {{{1, 0, 0}, {0, 0, 0}, 2}},
          {{{0, 0, 0}, 0}}},
-        {"type 2 marks a node already reached", 1, {{0, {S | C, C, C}}}, {{{0, 0, 1}, {0, 0, 2}, 2}},
+        {"type 2 marks a node already reached",
+         1,
+         {{0, {S | C, C, C}}},
+         {{{0, 0, 1}, {0, 0, 2}, 2}},
          {{{0, 0, 2}, C | E | L | K}}},
-        {"type 0 leaves a node already reached", 1, {{0, {S | C, C, C}}}, {{{0, 0, 1}, {0, 0, 2}, 0}},
+        {"type 0 leaves a node already reached",
+         1,
+         {{0, {S | C, C, C}}},
+         {{{0, 0, 1}, {0, 0, 2}, 0}},
          {{{0, 0, 2}, C | E | L}}},
-        {"mutual type-0 links end", 1, {{0, {S | C, C}}},
+        {"mutual type-0 links end",
+         1,
+         {{0, {S | C, C}}},
          {{{0, 0, 0}, {0, 0, 1}, 0}, {{0, 0, 1}, {0, 0, 0}, 0}},
          {{{0, 0, 0}, S | C | E}, {{0, 0, 1}, C | E | K}}},
-        {"dangling links and other types are skipped, a dangling type 1 stops nothing", 1,
+        {"dangling links and other types are skipped, a dangling type 1 stops nothing",
+         1,
          {{0, {S | C, C}}, {0, {0}}},
          {{{0, 0, 0}, {0, 0, 5}, 1},
           {{0, 0, 0}, {-1, 0, 0}, 1},
@@ -285,7 +320,8 @@ TEST(EnergizationTrace, RoundCounterWrapsAround)
     for (int trace = 0; trace < 2; ++trace) {
         net.Levels->Trace();  // the first one wraps around to round 1
         for (int k = 1; k < 3; ++k)
-            EXPECT_EQ(int(line.GetNode(k)->Flags()), C | E | L) << "trace " << trace << " node " << k;
+            EXPECT_EQ(int(line.GetNode(k)->Flags()), C | E | L)
+                << "trace " << trace << " node " << k;
     }
     EXPECT_EQ(TTraceProbe::Round(*net.Levels), 2u);
 }
@@ -358,8 +394,9 @@ struct TState {
 TState StateOf(const TNet& net)
 {
     TState s;
-    net.Levels->ForEachNode(
-        [&](const TMapCommNode& n) { s.Nodes.push_back({n.FlagWord(), n.OnColor, n.OffColor}); });
+    net.Levels->ForEachNode([&](const TMapCommNode& n) {
+        s.Nodes.push_back({n.FlagWord(), n.OnColor, n.OffColor});
+    });
     for (int i = 0; i < net.Layer->Count(); ++i)
         s.Objects.push_back(net.ObjectColor(i));
     return s;

@@ -106,10 +106,13 @@ TEST(KivFile, RichDocumentRoundTripsByteForByte)
     const TMapComms& level = *page.Levels->Get(0);
     ASSERT_EQ(level.Count(), 3);
     EXPECT_EQ(level.Get(1)->Status->Count(), 2);
-    EXPECT_EQ(Links(*level.Get(0)->GetNode(0)), (std::vector<TCommLink>{{1, 0, 0, 0}}));  // the source below
-    EXPECT_EQ(level.Get(2)->GetNode(0)->GetLink(level.Get(2)->GetNode(0)->LinkCount() - 1)->Type, 2);
+    EXPECT_EQ(Links(*level.Get(0)->GetNode(0)),
+              (std::vector<TCommLink>{{1, 0, 0, 0}}));  // the source below
+    EXPECT_EQ(level.Get(2)->GetNode(0)->GetLink(level.Get(2)->GetNode(0)->LinkCount() - 1)->Type,
+              2);
     EXPECT_EQ(level.Get(2)->GetNode(1)->ObjectIndex, 1);
-    EXPECT_EQ(back.ElementLibrary->Get(0)->Get(0)->Values.GetValue(CommNameID), Cp1251(u8"Выключатель"));
+    EXPECT_EQ(back.ElementLibrary->Get(0)->Get(0)->Values.GetValue(CommNameID),
+              Cp1251(u8"Выключатель"));
     EXPECT_EQ(back.ScriptData->Menus.Get(0)->Get(0)->GetPixel(3, 4), 0x00FF00u);
     EXPECT_EQ(back.Pages->CurrentIndex, 0);  // page 0 after a load, whatever was saved
 }
@@ -135,7 +138,8 @@ TEST(KivFile, VersionsAndForeignChunks)
 
     // Chunks of unknown types before the script data are stepped over.
     std::vector<uint8_t> extended(bytes.begin(), bytes.begin() + script);
-    const auto extra = TLeBytes().Chunk(0x00420001, TLeBytes().U32(1).U32(2)).Chunk(0x80990001, TLeBytes());
+    const auto extra =
+        TLeBytes().Chunk(0x00420001, TLeBytes().U32(1).U32(2)).Chunk(0x80990001, TLeBytes());
     extended.insert(extended.end(), extra.Bytes().begin(), extra.Bytes().end());
     extended.insert(extended.end(), bytes.begin() + script, bytes.end());
     TMapDocument v4;
@@ -165,11 +169,16 @@ TEST(KivFile, RefusedFilesLeaveTheDocumentAsItWas)
     } cases[] = {
         {"empty", {}, MapFileUnknownFormat, u8"Неизвестный формат файла"},
         {"three bytes", {0x20, 0x76, 0x69}, MapFileUnknownFormat, u8"Неизвестный формат файла"},
-        {"magic only", {0x20, 0x76, 0x69, 0x6B}, MapFileUnknownFormat, u8"Неизвестный формат файла"},
+        {"magic only",
+         {0x20, 0x76, 0x69, 0x6B},
+         MapFileUnknownFormat,
+         u8"Неизвестный формат файла"},
         {"other magic", TLeBytes().U32(0x6B697621).U32(4).U32(0).Bytes(), MapFileUnknownFormat,
          u8"Неизвестный формат файла"},
-        {"version 1", WithVersion(good, 1), MapFileUnsupportedVersion, u8"Неподдерживаемая версия файла"},
-        {"version 5", WithVersion(good, 5), MapFileUnsupportedVersion, u8"Неподдерживаемая версия файла"},
+        {"version 1", WithVersion(good, 1), MapFileUnsupportedVersion,
+         u8"Неподдерживаемая версия файла"},
+        {"version 5", WithVersion(good, 5), MapFileUnsupportedVersion,
+         u8"Неподдерживаемая версия файла"},
     };
     for (const auto& c : cases) {
         const QString name = dir.filePath(c.Name);
@@ -220,7 +229,8 @@ TEST(KivFile, DamagedFilesKeepWhatWasRead)
     TMapDocument doc3;
     EXPECT_EQ(doc3.LoadFromFile(name), MapFileDamaged);
     ASSERT_EQ(messages.Shown.size(), 1u);
-    EXPECT_EQ(FromCp1251(messages.Shown[0]).left(18), QString::fromUtf8(u8"Файл карты повреждён").left(18));
+    EXPECT_EQ(FromCp1251(messages.Shown[0]).left(18),
+              QString::fromUtf8(u8"Файл карты повреждён").left(18));
 }
 
 TEST(KivFile, FailedSavesLeaveTheOldFile)
@@ -325,7 +335,8 @@ TEST(KivFile, WritingThroughASinkGivesTheSameBytes)
     // A map larger than the save's window, saved and read back, and a save of
     // it that fails half way leaving the old file.
     TMapDocument big;
-    TMapObjects& layer = *big.Pages->Get(big.Pages->Add())->GetLayer(0 + big.Pages->Get(0)->AddLayer());
+    TMapObjects& layer =
+        *big.Pages->Get(big.Pages->Add())->GetLayer(0 + big.Pages->Get(0)->AddLayer());
     TMapObject& raster = *layer.Get(layer.Add(ObjectRaster));
     ASSERT_EQ(raster.SetSize(8192, 5000), 0);  // 5 MB of pixels
     for (size_t i = 0; i < raster.Bits.size(); i += 97)

@@ -92,7 +92,7 @@ TEST(MapCommDraw, CullsByTheBoundingBox)
         {{{949, 2100}, {999, 2100}}, 100, false},   // one unit further left
         {{{1400, 2100}, {1500, 2100}}, 100, true},  // starts exactly at the right edge
         {{{1401, 2100}, {1500, 2100}}, 100, false},
-        {{{1800, 2100}, {1900, 2100}}, 50, true},   // the view is 800 map units wide at 50 %
+        {{{1800, 2100}, {1900, 2100}}, 50, true},  // the view is 800 map units wide at 50 %
         {{{1801, 2100}, {1900, 2100}}, 50, false},
         {{{1100, 1900}, {1100, 2000}}, 100, true},  // ends at the top edge
         {{{1100, 1900}, {1100, 1999}}, 100, false},
@@ -115,8 +115,8 @@ TEST(MapCommDraw, PolylineThroughTruncatedPixelsWithScaledPen)
         std::vector<TPoint> points;
     } cases[] = {
         {100, 3, {{-3, 7}, {97, 0}}},
-        {50, 1, {{-1, 3}, {48, 0}}},   // -1.5 and 3.5 go toward zero
-        {20, 0, {{0, 1}, {19, 0}}},    // 0.6 pixel: the thinnest pen
+        {50, 1, {{-1, 3}, {48, 0}}},  // -1.5 and 3.5 go toward zero
+        {20, 0, {{0, 1}, {19, 0}}},   // 0.6 pixel: the thinnest pen
     };
     for (const auto& c : cases) {
         TNet net;
@@ -308,10 +308,24 @@ TEST(MapCommDraw, CaptionPlacementAndAngle)
         {"left, up", false, {{0, 50}, {100, 50}}, 0, 0x05, 100, {0, 30}, 0, 16},
         {"left, down", false, {{0, 50}, {100, 50}}, 0, 0x09, 100, {0, 52}, 0, 16},
         {"right, no shift", false, {{0, 50}, {100, 50}}, 0, 0x0E, 100, {100 - tw16, 50}, 0, 16},
-        {"centre, no shift", false, {{0, 50}, {100, 50}}, 0, 0x0C, 100,
-         {(100 - tw16) / 2, 50}, 0, 16},
-        {"second segment going down to the right", false, {{0, 0}, {10, 0}, {40, 40}}, 1, 0x0D,
-         100, {10, 0}, -531, 16},
+        {"centre, no shift",
+         false,
+         {{0, 50}, {100, 50}},
+         0,
+         0x0C,
+         100,
+         {(100 - tw16) / 2, 50},
+         0,
+         16},
+        {"second segment going down to the right",
+         false,
+         {{0, 0}, {10, 0}, {40, 40}},
+         1,
+         0x0D,
+         100,
+         {10, 0},
+         -531,
+         16},
         {"diagonal", false, {{0, 0}, {100, 100}}, 0, 0x0D, 100, {0, 0}, -451, 16},
         {"going up to the right", false, {{40, 40}, {70, 0}}, 0, 0x0D, 100, {40, 40}, 531, 16},
         // Integer division first, then the zoom, truncated toward zero:
@@ -390,8 +404,12 @@ TEST(MapCommDraw, BadZoomDrawsNothingAndHugeValuesStayDefined)
     const struct {
         float zoom;
         int64_t ox, oy;
-    } views[] = {{1e30f, -2000000000, -2000000000}, {1e-30f, 0, 0}, {1e-30f, -far - 1, far},
-                 {100, -far, -far}, {3e38f, -far - 1, 0}, {100, 0, far}};
+    } views[] = {{1e30f, -2000000000, -2000000000},
+                 {1e-30f, 0, 0},
+                 {1e-30f, -far - 1, far},
+                 {100, -far, -far},
+                 {3e38f, -far - 1, 0},
+                 {100, 0, far}};
     for (const auto& v : views) {
         const auto calls = Draw(line, v.zoom, v.ox, v.oy);
         for (const TDrawCall& c : calls)

@@ -1,5 +1,5 @@
-#include "map/Chunk.h"
 #include "map/MapComm.h"
+#include "map/Chunk.h"
 #include "map/MapDocument.h"
 
 #include "LeBytes.h"
@@ -72,18 +72,14 @@ TEST(MapCommNode, NewNodeAndItsChunk)
     EXPECT_EQ(n.OffColor, 0u);
     EXPECT_EQ(n.LinkCount(), 0);
     const auto bytes = Written(n);
-    EXPECT_EQ(bytes, TLeBytes()
-                         .Chunk(ChunkTag::MapCommNode, TLeBytes()
-                                                           .I32(5)
-                                                           .I32(-7)
-                                                           .U32(0x60)
-                                                           .I32(-1)
-                                                           .I32(-1)
-                                                           .U32(0)
-                                                           .U32(0xFFFFFF)
-                                                           .U32(0)
-                                                           .U32(0))
-                         .Bytes());
+    EXPECT_EQ(
+        bytes,
+        TLeBytes()
+            .Chunk(
+                ChunkTag::MapCommNode,
+                TLeBytes().I32(5).I32(-7).U32(0x60).I32(-1).I32(-1).U32(0).U32(0xFFFFFF).U32(0).U32(
+                    0))
+            .Bytes());
     EXPECT_EQ(bytes.size(), 44u);
 }
 
@@ -100,8 +96,14 @@ TEST(MapCommNode, ChunkKeepsTheWholeFlagWordAndTheLinks)
                                                              .U32(0x123456)
                                                              .U32(0x654321)
                                                              .U32(2)
-                                                             .I32(0).I32(1).I32(2).I32(1)
-                                                             .I32(9).I32(8).I32(7).I32(2))
+                                                             .I32(0)
+                                                             .I32(1)
+                                                             .I32(2)
+                                                             .I32(1)
+                                                             .I32(9)
+                                                             .I32(8)
+                                                             .I32(7)
+                                                             .I32(2))
                            .Bytes();
     TMapCommLevels set(nullptr, nullptr);
     TMapCommNode n(0, 0, &set, nullptr, nullptr);
@@ -144,13 +146,17 @@ TEST(MapCommNode, LinkOperations)
     for (int level : {0, 1, 2, 3})
         m.AddLink(level, 0, 0, 0);
     m.ShiftLinkLevels(2, -1);
-    EXPECT_EQ(Links(m), (std::vector<TCommLink>{{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}}));
+    EXPECT_EQ(Links(m),
+              (std::vector<TCommLink>{{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}}));
 
     TMapCommNode k(0, 0, &set, nullptr, nullptr);
-    for (TCommLink l : {TCommLink{0, 4, 2, 0}, {0, 4, 3, 0}, {0, 4, 9, 1}, {1, 4, 3, 0}, {0, 5, 3, 0}})
+    for (TCommLink l :
+         {TCommLink{0, 4, 2, 0}, {0, 4, 3, 0}, {0, 4, 9, 1}, {1, 4, 3, 0}, {0, 5, 3, 0}})
         k.AddLink(l.Level, l.Line, l.Node, l.Type);
     k.ShiftLinkNodes(0, 4, 3, +1);
-    EXPECT_EQ(Links(k), (std::vector<TCommLink>{{0, 4, 2, 0}, {0, 4, 4, 0}, {0, 4, 10, 1}, {1, 4, 3, 0}, {0, 5, 3, 0}}));
+    EXPECT_EQ(Links(k),
+              (std::vector<TCommLink>{
+                  {0, 4, 2, 0}, {0, 4, 4, 0}, {0, 4, 10, 1}, {1, 4, 3, 0}, {0, 5, 3, 0}}));
     k.ShiftLinkLines(0, 5, -1);
     k.RemoveLinksToLine(0, 4);
     EXPECT_EQ(Links(k), (std::vector<TCommLink>{{1, 4, 3, 0}}));
@@ -388,9 +394,11 @@ TEST(MapComm, HitTest)
         int Width, X, Y;
         bool Hit;
     } cases[] = {
-        {1, 50, 0, true},  {1, 50, 1, false},  // no tolerance outside the box
+        {1, 50, 0, true},
+        {1, 50, 1, false},  // no tolerance outside the box
         // The corridor is a region of pixels: its right edge is out.
-        {1, 0, 0, true},   {1, 100, 0, false},
+        {1, 0, 0, true},
+        {1, 100, 0, false},
     };
     for (auto c : cases) {
         line.SetLineWidth(uint8_t(c.Width));
@@ -403,8 +411,8 @@ TEST(MapComm, HitTest)
     struct {
         int Width, X;
         bool Hit;
-    } corridor[] = {{6, 2, true}, {6, 3, false}, {7, 2, true}, {7, 3, false}, {8, 3, true}, {8, 4, false},
-                    {6, -3, true}, {6, -4, false}};
+    } corridor[] = {{6, 2, true}, {6, 3, false}, {7, 2, true},  {7, 3, false},
+                    {8, 3, true}, {8, 4, false}, {6, -3, true}, {6, -4, false}};
     for (auto c : corridor) {
         v.SetLineWidth(uint8_t(c.Width));
         EXPECT_EQ(v.HitTest(c.X, 1050), c.Hit) << c.Width << " at " << c.X;
@@ -494,7 +502,8 @@ TEST(MapCommLevels, StructuralChangesRenumberLinks)
             for (int j = 0; j < 5; ++j)
                 net.Line(l, {{10000 * l + 100 * j, 0}, {10000 * l + 100 * j, 50}});
         TMapCommNode& holder = *net.Levels->Get(0)->Get(0)->GetNode(0);
-        for (TCommLink t : {TCommLink{0, 3, 1, 0}, {0, 4, 0, 0}, {0, 2, 1, 0}, {1, 3, 0, 0}, {2, 1, 1, 2}})
+        for (TCommLink t :
+             {TCommLink{0, 3, 1, 0}, {0, 4, 0, 0}, {0, 2, 1, 0}, {1, 3, 0, 0}, {2, 1, 1, 2}})
             holder.AddLink(t.Level, t.Line, t.Node, t.Type);
         return &holder;
     };
@@ -502,13 +511,16 @@ TEST(MapCommLevels, StructuralChangesRenumberLinks)
         TNetwork net(3);
         TMapCommNode* h = setUp(net);
         net.Levels->Delete(1);
-        EXPECT_EQ(Links(*h), (std::vector<TCommLink>{{0, 3, 1, 0}, {0, 4, 0, 0}, {0, 2, 1, 0}, {1, 1, 1, 2}}));
+        EXPECT_EQ(Links(*h),
+                  (std::vector<TCommLink>{{0, 3, 1, 0}, {0, 4, 0, 0}, {0, 2, 1, 0}, {1, 1, 1, 2}}));
     }
     {
         TNetwork net(3);
         TMapCommNode* h = setUp(net);
         net.Levels->Insert(0);
-        EXPECT_EQ(Links(*h), (std::vector<TCommLink>{{1, 3, 1, 0}, {1, 4, 0, 0}, {1, 2, 1, 0}, {2, 3, 0, 0}, {3, 1, 1, 2}}));
+        EXPECT_EQ(Links(*h),
+                  (std::vector<TCommLink>{
+                      {1, 3, 1, 0}, {1, 4, 0, 0}, {1, 2, 1, 0}, {2, 3, 0, 0}, {3, 1, 1, 2}}));
         net.Levels->Insert(5);  // outside 0..Count: nothing
         EXPECT_EQ(net.Levels->Count(), 4);
     }
@@ -516,7 +528,8 @@ TEST(MapCommLevels, StructuralChangesRenumberLinks)
         TNetwork net(3);
         TMapCommNode* h = setUp(net);
         net.Levels->Get(0)->Delete(3);
-        EXPECT_EQ(Links(*h), (std::vector<TCommLink>{{0, 3, 0, 0}, {0, 2, 1, 0}, {1, 3, 0, 0}, {2, 1, 1, 2}}));
+        EXPECT_EQ(Links(*h),
+                  (std::vector<TCommLink>{{0, 3, 0, 0}, {0, 2, 1, 0}, {1, 3, 0, 0}, {2, 1, 1, 2}}));
     }
     {
         TNetwork net(3);
@@ -525,7 +538,8 @@ TEST(MapCommLevels, StructuralChangesRenumberLinks)
         line2.InsertNode(1, 200, 25);  // links to (0, 2, >= 1) move up
         EXPECT_EQ(Links(*h)[2], (TCommLink{0, 2, 2, 0}));
         line2.DeleteNode(2);  // the node linked to: its links go
-        EXPECT_EQ(Links(*h), (std::vector<TCommLink>{{0, 3, 1, 0}, {0, 4, 0, 0}, {1, 3, 0, 0}, {2, 1, 1, 2}}));
+        EXPECT_EQ(Links(*h),
+                  (std::vector<TCommLink>{{0, 3, 1, 0}, {0, 4, 0, 0}, {1, 3, 0, 0}, {2, 1, 1, 2}}));
         net.Levels->Get(0)->Get(3)->MoveNode(1, 300, 60);  // placing a node drops links to it
         EXPECT_EQ(Links(*h), (std::vector<TCommLink>{{0, 4, 0, 0}, {1, 3, 0, 0}, {2, 1, 1, 2}}));
     }
@@ -594,23 +608,31 @@ TEST(MapCommLevels, ObjectReferencesFollowLayersAndObjects)
     struct TCase {
         const char* Change;
         std::function<void(TMapPage&)> Apply;
-        // Expected (layer, object) of the nodes that referred to (0,0) (1,0) (1,1) (1,2) (2,0) (3,0).
+        // Expected (layer, object) of the nodes that referred to (0,0) (1,0) (1,1) (1,2) (2,0)
+        // (3,0).
         std::vector<std::pair<int, int>> After;
     };
     const std::vector<TCase> cases = {
-        {"insert layer 1", [](TMapPage& p) { p.InsertLayer(1); },
+        {"insert layer 1",
+         [](TMapPage& p) { p.InsertLayer(1); },
          {{0, 0}, {2, 0}, {2, 1}, {2, 2}, {3, 0}, {4, 0}}},
-        {"delete layer 1", [](TMapPage& p) { p.DeleteLayer(1); },
+        {"delete layer 1",
+         [](TMapPage& p) { p.DeleteLayer(1); },
          {{0, 0}, {-1, -1}, {-1, -1}, {-1, -1}, {1, 0}, {2, 0}}},
-        {"move layer 2 up", [](TMapPage& p) { EXPECT_EQ(p.MoveLayerUp(2), 3); },
+        {"move layer 2 up",
+         [](TMapPage& p) { EXPECT_EQ(p.MoveLayerUp(2), 3); },
          {{0, 0}, {1, 0}, {1, 1}, {1, 2}, {3, 0}, {2, 0}}},
-        {"move layer 1 down", [](TMapPage& p) { EXPECT_EQ(p.MoveLayerDown(1), 0); },
+        {"move layer 1 down",
+         [](TMapPage& p) { EXPECT_EQ(p.MoveLayerDown(1), 0); },
          {{1, 0}, {0, 0}, {0, 1}, {0, 2}, {2, 0}, {3, 0}}},
-        {"move last layer up", [](TMapPage& p) { EXPECT_EQ(p.MoveLayerUp(3), 3); },
+        {"move last layer up",
+         [](TMapPage& p) { EXPECT_EQ(p.MoveLayerUp(3), 3); },
          {{0, 0}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {3, 0}}},
-        {"insert object 1 in layer 1", [](TMapPage& p) { p.GetLayer(1)->Insert(1, ObjectPolygon); },
+        {"insert object 1 in layer 1",
+         [](TMapPage& p) { p.GetLayer(1)->Insert(1, ObjectPolygon); },
          {{0, 0}, {1, 0}, {1, 2}, {1, 3}, {2, 0}, {3, 0}}},
-        {"delete object 1 of layer 1", [](TMapPage& p) { p.GetLayer(1)->Delete(1); },
+        {"delete object 1 of layer 1",
+         [](TMapPage& p) { p.GetLayer(1)->Delete(1); },
          {{0, 0}, {1, 0}, {-1, -1}, {1, 1}, {2, 0}, {3, 0}}},
     };
     const std::vector<std::pair<int, int>> refs = {{0, 0}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {3, 0}};
@@ -630,7 +652,8 @@ TEST(MapCommLevels, ObjectReferencesFollowLayersAndObjects)
         c.Apply(*net.Page);
         for (size_t k = 0; k < refs.size(); ++k) {
             const TMapCommNode& n = *line.GetNode(int(k));
-            EXPECT_EQ(std::pair(n.LayerIndex, n.ObjectIndex), c.After[k]) << c.Change << ", node " << k;
+            EXPECT_EQ(std::pair(n.LayerIndex, n.ObjectIndex), c.After[k])
+                << c.Change << ", node " << k;
         }
     }
 }
@@ -653,7 +676,9 @@ TEST(MapCommLevels, IndexedPlacementEqualsThePlainWalk)
                 const auto lpick = [&](int n) { return int(local() % unsigned(n)); };
                 // Mostly few distinct points, so that nodes meet often; the
                 // rest spread wide, so that the position index grows and shrinks.
-                const auto lcoord = [&] { return lpick(4) ? 8 * lpick(6) : 8 * lpick(100000) - 400000; };
+                const auto lcoord = [&] {
+                    return lpick(4) ? 8 * lpick(6) : 8 * lpick(100000) - 400000;
+                };
                 TMapCommLevels& set = *net->Levels;
                 if (set.Count() == 0 || op < 3) {
                     set.Insert(lpick(set.Count() + 1));

@@ -41,10 +41,7 @@ TDms Longitude(const TMapGeography& g, int32_t x, int32_t y)
 }
 
 // Signed angle in whole seconds.
-long Seconds(const TDms& a)
-{
-    return a.Sign * (a.Degrees * 3600L + a.Minutes * 60L + a.Seconds);
-}
+long Seconds(const TDms& a) { return a.Sign * (a.Degrees * 3600L + a.Minutes * 60L + a.Seconds); }
 
 }  // namespace
 
@@ -328,8 +325,8 @@ TEST(MapGeographyTest, MapToGeo)
         {-1000, -C / 2, 1.0f, 1.0f, 0.0f, 20.0f, 90.0f, -160.0f},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(testing::Message() << k.X << ", " << k.Y << " factors " << k.LatFactor
-                                        << " " << k.LonFactor);
+        SCOPED_TRACE(testing::Message()
+                     << k.X << ", " << k.Y << " factors " << k.LatFactor << " " << k.LonFactor);
         TMapGeography g;
         g.LatitudeOffset = k.LatOffset;
         g.LongitudeOffset = k.LonOffset;

@@ -43,10 +43,10 @@ TEST(MapMarkDraw, ThinLinesByMode)
         TPenStyle linePen;
         int lineWidth;
     };
-    for (const Case c : {Case{MarkModeObject, 50, TPenStyle::None, 0},
-                         Case{MarkModeLine, 50, TPenStyle::Solid, 0},
-                         Case{MarkModeObject, 150, TPenStyle::Solid, 1},
-                         Case{MarkModeObject, 200, TPenStyle::Solid, 2}}) {
+    for (const Case c :
+         {Case{MarkModeObject, 50, TPenStyle::None, 0}, Case{MarkModeLine, 50, TPenStyle::Solid, 0},
+          Case{MarkModeObject, 150, TPenStyle::Solid, 1},
+          Case{MarkModeObject, 200, TPenStyle::Solid, 2}}) {
         TRecordingDC dc;
         m.DrawEx(dc, 0, 0, c.zoom, c.mode);
         ASSERT_EQ(dc.Calls.size(), 2u);
@@ -81,8 +81,7 @@ TEST(MapMarkDraw, EveryKindAndTheStateAfter)
     EXPECT_EQ(dc.Calls[1].Points.size(), 4u);
     EXPECT_EQ(dc.Calls[2].Points, (std::vector<TPoint>{{1, 1}, {5, 1}, {1, 5}}));
     EXPECT_EQ(dc.Calls[3].Kind, K::Arc);
-    EXPECT_EQ(dc.Calls[3].Points,
-              (std::vector<TPoint>{{1, 1}, {5, 5}, {5, 3}, {3, 1}}));
+    EXPECT_EQ(dc.Calls[3].Points, (std::vector<TPoint>{{1, 1}, {5, 5}, {5, 3}, {3, 1}}));
     EXPECT_EQ(dc.Pen(), before);  // the primitive's pen is released
 
     TRecordingDC none;
@@ -101,16 +100,17 @@ TEST(MapMarkDraw, PaintsOnAnImage)
         TPainterDC dc(image);
         m.Draw(dc, 2, 2, 100);
     }
-    EXPECT_EQ(QColor(image.pixel(2, 2)), QColor(Qt::black));     // outline
-    EXPECT_EQ(QColor(image.pixel(5, 5)), QColor(255, 0, 0));     // fill
-    EXPECT_EQ(QColor(image.pixel(12, 5)), QColor(Qt::white));    // right edge excluded
+    EXPECT_EQ(QColor(image.pixel(2, 2)), QColor(Qt::black));   // outline
+    EXPECT_EQ(QColor(image.pixel(5, 5)), QColor(255, 0, 0));   // fill
+    EXPECT_EQ(QColor(image.pixel(12, 5)), QColor(Qt::white));  // right edge excluded
 }
 
 TEST(MapMarkDraw, HugeOffsetsSaturate)
 {
     TMapMarks lib;
     TMapMark& m = *lib.Get(lib.Add());
-    m.AddPrimitive(MarkLine, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX, 0, 0, 0, 0, 0, 0, INT32_MAX);
+    m.AddPrimitive(MarkLine, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX, 0, 0, 0, 0, 0, 0,
+                   INT32_MAX);
     TRecordingDC dc;
     m.DrawEx(dc, INT64_MAX / 2, INT64_MIN / 2, 1e30f, MarkModeLine);
     ASSERT_EQ(dc.Calls.size(), 1u);

@@ -1,5 +1,5 @@
-#include "map/Chunk.h"
 #include "map/MapMarks.h"
+#include "map/Chunk.h"
 #include "platform/Exceptions.h"
 
 #include "LeBytes.h"
@@ -67,22 +67,23 @@ TEST(MapMark, HitTests)
 {
     TMapMarks lib;
     TMapMark& m = *lib.Get(lib.Add());
-    m.AddPrimitive(MarkLine, 0, 0, 20, 0, 0, 0, 0, 0, 0, -1, 1);             // 0
-    m.AddPrimitive(MarkRectangle, 30, 0, 40, 10, 0, 0, 0, 0, 0, 0, 1);       // 1
-    m.AddPrimitive(MarkEllipse, 50, 0, 70, 20, 0, 0, 0, 0, 0, 0, 1);         // 2
-    m.AddPrimitive(MarkTriangle, 80, 0, 90, 0, 80, 10, 200, 200, 0, 0, 1);   // 3
+    m.AddPrimitive(MarkLine, 0, 0, 20, 0, 0, 0, 0, 0, 0, -1, 1);                // 0
+    m.AddPrimitive(MarkRectangle, 30, 0, 40, 10, 0, 0, 0, 0, 0, 0, 1);          // 1
+    m.AddPrimitive(MarkEllipse, 50, 0, 70, 20, 0, 0, 0, 0, 0, 0, 1);            // 2
+    m.AddPrimitive(MarkTriangle, 80, 0, 90, 0, 80, 10, 200, 200, 0, 0, 1);      // 3
     m.AddPrimitive(MarkQuadrangle, 100, 0, 110, 0, 110, 10, 100, 10, 0, 0, 1);  // 4
-    m.AddPrimitive(9, 0, 0, 300, 300, 0, 0, 0, 0, 0, 0, 1);                  // 5: never hit
+    m.AddPrimitive(9, 0, 0, 300, 300, 0, 0, 0, 0, 0, 0, 1);                     // 5: never hit
 
     struct Case {
         int x, y, expect;
     };
     const Case cases[] = {
-        {10, 0, -1},  {2, 2, 0},     {-3, -3, 0},  {3, 3, -1},  {22, 1, 0},  // line: end squares only
-        {30, 0, 1},   {39, 9, 1},    {40, 5, -1},  {35, 10, -1},  // rectangle: right/bottom out
-        {60, 10, 2},  {50, 0, -1},   {69, 19, -1},                 // ellipse: corners out
-        {81, 1, 3},   {89, 9, -1},                                 // triangle
-        {105, 5, 4},  {200, 200, -1},
+        {10, 0, -1}, {2, 2, 0},      {-3, -3, 0},  {3, 3, -1},
+        {22, 1, 0},                                               // line: end squares only
+        {30, 0, 1},  {39, 9, 1},     {40, 5, -1},  {35, 10, -1},  // rectangle: right/bottom out
+        {60, 10, 2}, {50, 0, -1},    {69, 19, -1},                // ellipse: corners out
+        {81, 1, 3},  {89, 9, -1},                                 // triangle
+        {105, 5, 4}, {200, 200, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(m.HitTest(c.x, c.y), c.expect) << c.x << "," << c.y;
@@ -126,12 +127,10 @@ TEST(MapMark, ChunkBytes)
     TLeBytes prim;
     for (int32_t v : {6, -1, 2, 3, 4, 5, 6, 7, 8, -1, 0x123456, 2})
         prim.I32(v);
-    const auto values = TLeBytes().Chunk(ChunkTag::ObjectParam, TLeBytes()
-                                                                     .U32(0).ZText("")
-                                                                     .U32(1).ZText("A")
-                                                                     .U32(2).ZText(""));
-    const auto expected =
-        TLeBytes().Chunk(ChunkTag::MapMark, TLeBytes().U32(1).Append(prim.Bytes()).Append(values.Bytes()));
+    const auto values = TLeBytes().Chunk(
+        ChunkTag::ObjectParam, TLeBytes().U32(0).ZText("").U32(1).ZText("A").U32(2).ZText(""));
+    const auto expected = TLeBytes().Chunk(
+        ChunkTag::MapMark, TLeBytes().U32(1).Append(prim.Bytes()).Append(values.Bytes()));
     EXPECT_EQ(Written(m), expected.Bytes());
 }
 
@@ -184,12 +183,13 @@ TEST(MapMarks, ForeignMarkChunkStillMakesAMark)
     TMapMark& m = *lib.Get(lib.Add());
     m.AddPrimitive(MarkLine, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 1);
     const auto defs = Written(*lib.Params);
-    const auto bytes = TLeBytes()
-                           .Chunk(ChunkTag::MapMarks, TLeBytes()
-                                                          .Append(defs)
-                                                          .Append(Written(m))
-                                                          .Chunk(0x00990001, TLeBytes().U32(1).U32(2).U32(3)))
-                           .Bytes();
+    const auto bytes =
+        TLeBytes()
+            .Chunk(ChunkTag::MapMarks, TLeBytes()
+                                           .Append(defs)
+                                           .Append(Written(m))
+                                           .Chunk(0x00990001, TLeBytes().U32(1).U32(2).U32(3)))
+            .Bytes();
     TMapMarks back;
     TFileBuffer f(bytes);
     EXPECT_EQ(back.ReadFromFile(f, 0), bytes.size());
@@ -207,11 +207,13 @@ TEST(MapMarks, DamagedChunksStopCleanly)
 
     // A primitive count far beyond the chunk: nothing is allocated for it, the
     // library goes on after that mark's chunk.
-    const auto badCount = TLeBytes().Chunk(ChunkTag::MapMark, TLeBytes().U32(0x10000000).U32(1).U32(2));
-    const auto bytes = TLeBytes()
-                           .Chunk(ChunkTag::MapMarks,
-                                  TLeBytes().Append(defs).Append(badCount.Bytes()).Append(Written(m)))
-                           .Bytes();
+    const auto badCount =
+        TLeBytes().Chunk(ChunkTag::MapMark, TLeBytes().U32(0x10000000).U32(1).U32(2));
+    const auto bytes =
+        TLeBytes()
+            .Chunk(ChunkTag::MapMarks,
+                   TLeBytes().Append(defs).Append(badCount.Bytes()).Append(Written(m)))
+            .Bytes();
     TMapMarks back;
     TFileBuffer f(bytes);
     EXPECT_EQ(back.ReadFromFile(f, 0), bytes.size());
@@ -221,7 +223,8 @@ TEST(MapMarks, DamagedChunksStopCleanly)
     EXPECT_TRUE(f.Damaged());
 
     // A mark whose length runs past the library: clamped, the library ends there.
-    auto cut = TLeBytes().Chunk(ChunkTag::MapMarks, TLeBytes().Append(defs).Append(Written(m))).Bytes();
+    auto cut =
+        TLeBytes().Chunk(ChunkTag::MapMarks, TLeBytes().Append(defs).Append(Written(m))).Bytes();
     cut.resize(cut.size() - 10);
     TFileBuffer g(cut);
     EXPECT_EQ(back.ReadFromFile(g, 0), cut.size());

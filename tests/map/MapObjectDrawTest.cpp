@@ -37,8 +37,10 @@ protected:
         SetRasterPixel(pattern, 0, 0);
         SetRasterPixel(pattern, 3, 1);
         TMapObject& marks = *lib.Get(lib.Add(ObjectMark));
-        marks.Marks->Get(marks.Marks->Add())->AddPrimitive(MarkRectangle, 0, 0, 6, 2, 0, 0, 0, 0, 0x00FF00, -1, 1);
-        marks.Marks->Get(marks.Marks->Add())->AddPrimitive(MarkRectangle, 0, 0, 10, 10, 0, 0, 0, 0, 0xFF0000, -1, 1);
+        marks.Marks->Get(marks.Marks->Add())
+            ->AddPrimitive(MarkRectangle, 0, 0, 6, 2, 0, 0, 0, 0, 0x00FF00, -1, 1);
+        marks.Marks->Get(marks.Marks->Add())
+            ->AddPrimitive(MarkRectangle, 0, 0, 10, 10, 0, 0, 0, 0, 0xFF0000, -1, 1);
         lib.Add(ObjectMark);
         TMapObject& poly = *lib.Get(lib.Add(ObjectPolygon));
         poly.LineWidth() = 2;
@@ -77,14 +79,14 @@ TEST_F(MapObjectDrawTest, CullingByViewAndSize)
         {1050, -450, 1, 1, 100, 0},  // under 2 pixels both ways
         {1050, -450, 2, 0, 100, 1},
         {1050, -450, 0, 2, 100, 1},
-        {1050, -450, 3, 3, 50, 0},   // 1.5 pixels
+        {1050, -450, 3, 3, 50, 0},  // 1.5 pixels
         {1050, -450, 4, 0, 50, 1},
         {1200, -450, 5, 5, 100, 1},  // left edge exactly L right of the origin
         {1201, -450, 5, 5, 100, 0},
         {1201, -450, 5, 5, 50, 1},
         {1050, -400, 5, 5, 100, 1},  // top edge exactly M below
         {1050, -399, 5, 5, 100, 0},
-        {995, -450, 5, 5, 100, 1},   // right edge on the origin
+        {995, -450, 5, 5, 100, 1},  // right edge on the origin
         {994, -450, 5, 5, 100, 0},
         {1050, -505, 5, 5, 100, 1},
         {1050, -506, 5, 5, 100, 0},
@@ -92,7 +94,8 @@ TEST_F(MapObjectDrawTest, CullingByViewAndSize)
     for (const Case& c : cases) {
         TMapObject& o = Line({{c.x, c.y}, {c.x + c.width, c.y + c.height}}, 1);
         TRecordingDC dc;
-        EXPECT_EQ(o.Draw(dc, 1000, -500, 200, 100, c.zoom), c.result) << c.x << "," << c.y << " zoom " << c.zoom;
+        EXPECT_EQ(o.Draw(dc, 1000, -500, 200, 100, c.zoom), c.result)
+            << c.x << "," << c.y << " zoom " << c.zoom;
         EXPECT_EQ(Drew(dc, K::Polyline), c.result == 1);
     }
 
@@ -164,7 +167,8 @@ TEST_F(MapObjectDrawTest, PatternFill)
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x) {
             const bool set = (x == 0 && y == 0) || (x == 3 && y == 1);
-            EXPECT_EQ(QColor(tile.pixel(x, y)), set ? QColor(Qt::red) : QColor(Qt::green)) << x << "," << y;
+            EXPECT_EQ(QColor(tile.pixel(x, y)), set ? QColor(Qt::red) : QColor(Qt::green))
+                << x << "," << y;
         }
 
     // No pattern to be had (an index naming nothing, a mark object, a
@@ -263,7 +267,8 @@ TEST_F(MapObjectDrawTest, RasterAndMarkObjects)
             EXPECT_EQ(r.Image.pixelIndex(x, y), x == 4 && y == 2 ? 1 : 0) << x << "," << y;
 
     TMapObject& mark = New(ObjectMark);
-    mark.Marks->Get(mark.Marks->Add())->AddPrimitive(MarkRectangle, 1, 2, 9, 8, 0, 0, 0, 0, 0x00FF00, -1, 1);
+    mark.Marks->Get(mark.Marks->Add())
+        ->AddPrimitive(MarkRectangle, 1, 2, 9, 8, 0, 0, 0, 0, 0x00FF00, -1, 1);
     mark.X = 100;
     mark.Y = 50;
     {
@@ -343,14 +348,16 @@ TEST_F(MapObjectDrawTest, SelfReferenceEndsAfterAFewLevels)
 }
 
 // Pixel probes: a failing probe saves its image in the working directory.
-void ExpectPixels(const QImage& image, const char* name, const std::function<QColor(int, int)>& expected)
+void ExpectPixels(const QImage& image, const char* name,
+                  const std::function<QColor(int, int)>& expected)
 {
     int wrong = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (image.pixelColor(x, y) != expected(x, y) && ++wrong <= 5)
-                ADD_FAILURE() << name << ": pixel " << x << "," << y << " is " << image.pixelColor(x, y).name().toStdString()
-                              << ", expected " << expected(x, y).name().toStdString();
+                ADD_FAILURE() << name << ": pixel " << x << "," << y << " is "
+                              << image.pixelColor(x, y).name().toStdString() << ", expected "
+                              << expected(x, y).name().toStdString();
     if (wrong > 0) {
         const std::string file = std::string(name) + ".png";
         image.save(QString::fromStdString(file));
@@ -367,8 +374,8 @@ TEST_F(MapObjectDrawTest, RasterPixelsTakeTheColourOthersStay)
     SetRasterPixel(raster, 0, 0);
     SetRasterPixel(raster, 3, 1);
     raster.SetColor(0x0000FF);  // red
-    for (const auto& [zoom, s, name] :
-         {std::tuple(100.f, 1, "MapObjectDraw_raster_100"), {200.f, 2, "MapObjectDraw_raster_200"}}) {
+    for (const auto& [zoom, s, name] : {std::tuple(100.f, 1, "MapObjectDraw_raster_100"),
+                                        {200.f, 2, "MapObjectDraw_raster_200"}}) {
         const int scale = s;
         QImage image(20, 16, QImage::Format_RGB32);
         image.fill(QColor(0, 128, 0));
@@ -382,7 +389,8 @@ TEST_F(MapObjectDrawTest, RasterPixelsTakeTheColourOthersStay)
             const int px = x - left;
             const int py = y - top;
             const bool inside = px >= 0 && py >= 0 && px < 4 * scale && py < 2 * scale;
-            const bool set = inside && ((px / scale == 0 && py / scale == 0) || (px / scale == 3 && py / scale == 1));
+            const bool set = inside && ((px / scale == 0 && py / scale == 0) ||
+                                        (px / scale == 3 && py / scale == 1));
             return set ? QColor(255, 0, 0) : QColor(0, 128, 0);
         });
     }

@@ -1,6 +1,6 @@
+#include "map/MapObject.h"
 #include "map/Chunk.h"
 #include "map/MapDocument.h"
-#include "map/MapObject.h"
 #include "map/MapObjects.h"
 #include "platform/Cp1251.h"
 
@@ -115,7 +115,8 @@ TEST_F(MapObjectTest, RasterSizeAndPixels)
         ASSERT_EQ(bits.size(), QSize(width + 9, 5));
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < width + 9; ++x)
-                ASSERT_EQ(bits.pixelIndex(x, y) == 1, q.GetPixel(x, y)) << width << " " << x << "," << y;
+                ASSERT_EQ(bits.pixelIndex(x, y) == 1, q.GetPixel(x, y))
+                    << width << " " << x << "," << y;
     }
 }
 
@@ -127,7 +128,8 @@ TEST_F(MapObjectTest, ColourRulesOfMarkObjectsAndReferences)
 
     TMapObject& mark = New(ObjectMark);
     for (int s : {10, 20, 30})
-        mark.Marks->Get(mark.Marks->Add())->AddPrimitive(MarkRectangle, 0, 0, s, s, 0, 0, 0, 0, 0, 0, 1);
+        mark.Marks->Get(mark.Marks->Add())
+            ->AddPrimitive(MarkRectangle, 0, 0, s, s, 0, 0, 0, 0, 0, 0, 1);
     mark.SetColor(0x02ABCDEF);
     EXPECT_EQ(mark.MarkIndex, 2);
     EXPECT_EQ(std::pair(mark.Width, mark.Height), std::pair(30, 30));
@@ -230,19 +232,28 @@ TEST_F(MapObjectTest, ChunksRoundTripEveryKind)
 TEST_F(MapObjectTest, PolygonChunkLayoutAndKeptBytes)
 {
     const auto values = Written(TObjectParam(nullptr));  // an empty values chunk
-    const auto bytes = TLeBytes()
-                           .Chunk(ChunkTag::MapObjectRaster + 1, TLeBytes()
-                                                                     .U32(0x01020304)   // reserved
-                                                                     .U32(0x00112233)   // colour
-                                                                     .I32(1).I32(2).I32(3).I32(20)
-                                                                     .U32(0x00445566)   // caption colour
-                                                                     .U32(0x00778899)   // symbol colour
-                                                                     .I32(4)            // library index
-                                                                     .U32(0xA1B2C305)   // width 5 + kept bytes
-                                                                     .U32(3)
-                                                                     .I32(10).I32(20).I32(5).I32(40).I32(30).I32(25)
-                                                                     .Append(values))
-                           .Bytes();
+    const auto bytes =
+        TLeBytes()
+            .Chunk(ChunkTag::MapObjectRaster + 1, TLeBytes()
+                                                      .U32(0x01020304)  // reserved
+                                                      .U32(0x00112233)  // colour
+                                                      .I32(1)
+                                                      .I32(2)
+                                                      .I32(3)
+                                                      .I32(20)
+                                                      .U32(0x00445566)  // caption colour
+                                                      .U32(0x00778899)  // symbol colour
+                                                      .I32(4)           // library index
+                                                      .U32(0xA1B2C305)  // width 5 + kept bytes
+                                                      .U32(3)
+                                                      .I32(10)
+                                                      .I32(20)
+                                                      .I32(5)
+                                                      .I32(40)
+                                                      .I32(30)
+                                                      .I32(25)
+                                                      .Append(values))
+            .Bytes();
     EXPECT_EQ(bytes.size(), 8u + 44 + 24 + values.size());
     TMapObject& p = New(ObjectPolygon);
     TFileBuffer f(bytes);
@@ -271,8 +282,20 @@ TEST_F(MapObjectTest, ForeignAndDamagedChunks)
 
     // A point count beyond the chunk: the read fails before allocating.
     const auto huge = TLeBytes()
-                          .Chunk(ChunkTag::MapObjectRaster + 1,
-                                 TLeBytes().U32(0).U32(0).I32(0).I32(0).I32(0).I32(16).U32(0).U32(0).I32(-1).U32(1).U32(0x20000000).I32(1).I32(2))
+                          .Chunk(ChunkTag::MapObjectRaster + 1, TLeBytes()
+                                                                    .U32(0)
+                                                                    .U32(0)
+                                                                    .I32(0)
+                                                                    .I32(0)
+                                                                    .I32(0)
+                                                                    .I32(16)
+                                                                    .U32(0)
+                                                                    .U32(0)
+                                                                    .I32(-1)
+                                                                    .U32(1)
+                                                                    .U32(0x20000000)
+                                                                    .I32(1)
+                                                                    .I32(2))
                           .Bytes();
     TFileBuffer g(huge);
     EXPECT_EQ(p.ReadFromFile(g, 0), 0u);
@@ -280,9 +303,20 @@ TEST_F(MapObjectTest, ForeignAndDamagedChunks)
 
     // A raster whose width and height need more than the chunk holds.
     const auto bigRaster = TLeBytes()
-                               .Chunk(ChunkTag::MapObjectRaster,
-                                      TLeBytes().U32(0).I32(0).I32(0).I32(30000).I32(30000).I32(0).I32(0).U32(0)
-                                          .I32(0).I32(0).I32(0).I32(16).U32(0))
+                               .Chunk(ChunkTag::MapObjectRaster, TLeBytes()
+                                                                     .U32(0)
+                                                                     .I32(0)
+                                                                     .I32(0)
+                                                                     .I32(30000)
+                                                                     .I32(30000)
+                                                                     .I32(0)
+                                                                     .I32(0)
+                                                                     .U32(0)
+                                                                     .I32(0)
+                                                                     .I32(0)
+                                                                     .I32(0)
+                                                                     .I32(16)
+                                                                     .U32(0))
                                .Bytes();
     // It receives nothing, as a raster that cannot be allocated, and the rest
     // of the object is read.
@@ -298,11 +332,24 @@ TEST_F(MapObjectTest, ForeignAndDamagedChunks)
     // own size, and the values are found after the stored words.
     const auto values = Written(TObjectParam(Layer.ObjectParams.get()));
     const auto mismatched = TLeBytes()
-                                .Chunk(ChunkTag::MapObjectRaster,
-                                       TLeBytes().U32(0).I32(0).I32(0).I32(8).I32(1).I32(1).I32(3).U32(0)
-                                           .I32(0).I32(0).I32(0).I32(16).U32(0)
-                                           .U32(0x80).U32(0xFFFF).U32(0xFFFF)
-                                           .Append(values))
+                                .Chunk(ChunkTag::MapObjectRaster, TLeBytes()
+                                                                      .U32(0)
+                                                                      .I32(0)
+                                                                      .I32(0)
+                                                                      .I32(8)
+                                                                      .I32(1)
+                                                                      .I32(1)
+                                                                      .I32(3)
+                                                                      .U32(0)
+                                                                      .I32(0)
+                                                                      .I32(0)
+                                                                      .I32(0)
+                                                                      .I32(16)
+                                                                      .U32(0)
+                                                                      .U32(0x80)
+                                                                      .U32(0xFFFF)
+                                                                      .U32(0xFFFF)
+                                                                      .Append(values))
                                 .Bytes();
     TFileBuffer m(mismatched);
     EXPECT_EQ(r.ReadFromFile(m, 0), mismatched.size());

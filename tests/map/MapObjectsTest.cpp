@@ -1,6 +1,6 @@
+#include "map/MapObjects.h"
 #include "map/Chunk.h"
 #include "map/MapDocument.h"
-#include "map/MapObjects.h"
 #include "platform/Exceptions.h"
 
 #include "LeBytes.h"
@@ -70,7 +70,8 @@ TEST(MapObjects, ChunkRoundTripKeepsKindsAndOrder)
     poly.AddPoint(1, 1);
     poly.AddPoint(9, 4);
     TMapObject& mark = *layer.Get(layer.Add(ObjectMark));
-    mark.Marks->Get(mark.Marks->Add())->AddPrimitive(MarkRectangle, 0, 0, 4, 4, 0, 0, 0, 0, 0, 0, 1);
+    mark.Marks->Get(mark.Marks->Add())
+        ->AddPrimitive(MarkRectangle, 0, 0, 4, 4, 0, 0, 0, 0, 0, 0, 1);
     mark.Marks->Get(0)->Values.SetValue(MarkNameID, "m");
     mark.SetColor(0);
     layer.Get(layer.Add(ObjectRaster))->SetSize(9, 9);
@@ -124,7 +125,9 @@ TEST(MapObjects, ForeignChunksAmongTheObjects)
     r.X = 42;
     TLeBytes payload;
     payload.Append(std::vector<uint8_t>(head.begin() + 8, head.end()));
-    payload.Append(Written(r)).Chunk(0x00030001, TLeBytes().Raw(std::string(40, 'x'))).Append(values);
+    payload.Append(Written(r))
+        .Chunk(0x00030001, TLeBytes().Raw(std::string(40, 'x')))
+        .Append(values);
     const auto bytes = TLeBytes().Chunk(ChunkTag::MapObjects, payload).Bytes();
     TMapObjects back(nullptr, nullptr);
     TFileBuffer f(bytes);
@@ -168,9 +171,12 @@ TEST(MapObjects, DamagedObjectsDoNotRestartTheLayer)
     EXPECT_EQ(back.Get(1)->PointCount(), 1);
 
     // Trailing bytes too few for a tag stop the loop.
-    auto tail = TLeBytes().Chunk(ChunkTag::MapObjects,
-                                 TLeBytes().Append(std::vector<uint8_t>(bytes.begin() + 8, bytes.end())).U8(4).U8(0))
-                    .Bytes();
+    auto tail =
+        TLeBytes()
+            .Chunk(
+                ChunkTag::MapObjects,
+                TLeBytes().Append(std::vector<uint8_t>(bytes.begin() + 8, bytes.end())).U8(4).U8(0))
+            .Bytes();
     TFileBuffer g(tail);
     EXPECT_EQ(back.ReadFromFile(g, 0), tail.size());
     EXPECT_EQ(back.Count(), 2);

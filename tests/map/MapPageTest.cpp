@@ -84,9 +84,9 @@ TEST(MapPage, LayerOperationsRefreshTheLayersEditor)
     EXPECT_EQ(editor.Calls, 3);
     TMapObjects* second = page.GetLayer(1);
     page.CurrentLayerIndex = 2;
-    EXPECT_EQ(page.MoveLayerUp(2), 2);   // the last layer cannot move up
+    EXPECT_EQ(page.MoveLayerUp(2), 2);  // the last layer cannot move up
     EXPECT_EQ(page.MoveLayerDown(0), 0);
-    EXPECT_EQ(editor.Calls, 3);          // and nothing is refreshed
+    EXPECT_EQ(editor.Calls, 3);  // and nothing is refreshed
     EXPECT_EQ(page.MoveLayerUp(1), 2);
     EXPECT_EQ(page.GetLayer(2), second);
     EXPECT_EQ(page.MoveLayerDown(2), 1);

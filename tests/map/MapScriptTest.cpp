@@ -1,5 +1,5 @@
-#include "map/Chunk.h"
 #include "map/MapScript.h"
+#include "map/Chunk.h"
 
 #include "LeBytes.h"
 
@@ -111,12 +111,9 @@ TEST(MapScript, ItemBytesAndReadBack)
     for (int x = 0; x < 16; ++x)
         for (int y = 0; y < 16; ++y)
             icon.U32(IconColour(x, y));
-    const auto sub = TLeBytes().Chunk(ChunkTag::MapMenuItem, TLeBytes()
-                                                                 .I32(0)
-                                                                 .Append(Text("sub").Bytes())
-                                                                 .U32(0).U32(0).U32(0)
-                                                                 .U8(0)
-                                                                 .U32(0));
+    const auto sub = TLeBytes().Chunk(
+        ChunkTag::MapMenuItem,
+        TLeBytes().I32(0).Append(Text("sub").Bytes()).U32(0).U32(0).U32(0).U8(0).U32(0));
     const auto expected = TLeBytes().Chunk(ChunkTag::MapMenuItem, TLeBytes()
                                                                       .I32(-7)
                                                                       .Append(Text("two").Bytes())
@@ -248,11 +245,12 @@ TEST(MapScript, NestingDepthIsBounded)
         uint32_t levels;
         bool damaged;
     };
-    for (const Case c : {Case{MaxMenuItemDepth, false}, Case{MaxMenuItemDepth + 1, true},
-                         Case{200000, true}}) {
+    for (const Case c :
+         {Case{MaxMenuItemDepth, false}, Case{MaxMenuItemDepth + 1, true}, Case{200000, true}}) {
         const auto bytes =
             TLeBytes()
-                .Chunk(ChunkTag::MapMenu, TLeBytes().Append(Text("m").Bytes()).U32(1).Append(NestedItems(c.levels)))
+                .Chunk(ChunkTag::MapMenu,
+                       TLeBytes().Append(Text("m").Bytes()).U32(1).Append(NestedItems(c.levels)))
                 .Bytes();
         TMapMenu menu;
         TFileBuffer f(bytes);
@@ -270,10 +268,10 @@ TEST(MapScript, ForeignChildrenStayAsCreated)
     const auto foreign = TLeBytes().Chunk(ChunkTag::MapMark, TLeBytes().U32(1).U32(2)).Bytes();
     TMapMenu m2;
     m2.Name = "M2";
-    const auto menus = TLeBytes()
-                           .Chunk(ChunkTag::MapMenus,
-                                  TLeBytes().U32(2).Append(foreign).Append(Written(m2)))
-                           .Bytes();
+    const auto menus =
+        TLeBytes()
+            .Chunk(ChunkTag::MapMenus, TLeBytes().U32(2).Append(foreign).Append(Written(m2)))
+            .Bytes();
     TMapMenus back;
     TFileBuffer f(menus);
     EXPECT_EQ(back.ReadFromFile(f, 0), menus.size());
@@ -283,10 +281,10 @@ TEST(MapScript, ForeignChildrenStayAsCreated)
     EXPECT_EQ(back.Get(1)->Name, "M2");
 
     TMapFunction run("Run");
-    const auto functions =
-        TLeBytes()
-            .Chunk(ChunkTag::MapFunctions, TLeBytes().U32(9).U32(2).Append(foreign).Append(Written(run)))
-            .Bytes();
+    const auto functions = TLeBytes()
+                               .Chunk(ChunkTag::MapFunctions,
+                                      TLeBytes().U32(9).U32(2).Append(foreign).Append(Written(run)))
+                               .Bytes();
     TMapFunctions fback;
     TFileBuffer g(functions);
     EXPECT_EQ(fback.ReadFromFile(g, 0), functions.size());
@@ -300,7 +298,10 @@ TEST(MapScript, ForeignChildrenStayAsCreated)
                            .Chunk(ChunkTag::MapMenuItem, TLeBytes()
                                                              .I32(0)
                                                              .Append(Text("i").Bytes())
-                                                             .U32(0).U32(0).U32(0).U8(0)
+                                                             .U32(0)
+                                                             .U32(0)
+                                                             .U32(0)
+                                                             .U8(0)
                                                              .U32(2)
                                                              .Append(foreign)
                                                              .Append(Written(*item.Get(0))))
@@ -344,7 +345,8 @@ TEST(MapScript, DamagedChunksStopCleanly)
     }
     // A child that fails (a text longer than its chunk): the list goes on after it.
     {
-        const auto bad = TLeBytes().Chunk(ChunkTag::MapMenu, TLeBytes().U32(1000).Raw("xy").U32(0)).Bytes();
+        const auto bad =
+            TLeBytes().Chunk(ChunkTag::MapMenu, TLeBytes().U32(1000).Raw("xy").U32(0)).Bytes();
         auto children = bad;
         children.insert(children.end(), menu.begin(), menu.end());
         const auto bytes = menus(2, children);

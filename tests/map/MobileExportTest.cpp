@@ -1,5 +1,5 @@
-#include "map/MapDocument.h"
 #include "map/MobileExport.h"
+#include "map/MapDocument.h"
 #include "map/MobileRecords.h"
 #include "platform/Cp1251.h"
 
@@ -25,12 +25,27 @@ using TBytes = std::vector<uint8_t>;
 // Expected big-endian bytes, built independently of the export.
 struct TBe {
     TBytes B;
-    TBe& U8(uint8_t v) { B.push_back(v); return *this; }
+    TBe& U8(uint8_t v)
+    {
+        B.push_back(v);
+        return *this;
+    }
     TBe& U16(uint16_t v) { return U8(uint8_t(v >> 8)).U8(uint8_t(v)); }
     TBe& U32(uint32_t v) { return U16(uint16_t(v >> 16)).U16(uint16_t(v)); }
-    TBe& Raw(const std::string& s) { B.insert(B.end(), s.begin(), s.end()); return *this; }
-    TBe& Add(const TBe& o) { B.insert(B.end(), o.B.begin(), o.B.end()); return *this; }
-    TBe& Record(uint8_t type, uint8_t sub, const TBe& body) { return U8(type).U8(sub).U16(uint16_t(body.B.size())).Add(body); }
+    TBe& Raw(const std::string& s)
+    {
+        B.insert(B.end(), s.begin(), s.end());
+        return *this;
+    }
+    TBe& Add(const TBe& o)
+    {
+        B.insert(B.end(), o.B.begin(), o.B.end());
+        return *this;
+    }
+    TBe& Record(uint8_t type, uint8_t sub, const TBe& body)
+    {
+        return U8(type).U8(sub).U16(uint16_t(body.B.size())).Add(body);
+    }
 };
 
 TBytes ReadAll(const QString& path)
@@ -58,7 +73,8 @@ std::map<QString, TBytes> Snapshot(const QString& folder)
     while (!stack.empty()) {
         const QString dir = stack.back();
         stack.pop_back();
-        for (const QFileInfo& e : QDir(dir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        for (const QFileInfo& e :
+             QDir(dir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
             const QString rel = root.relativeFilePath(e.absoluteFilePath());
             if (e.isDir() && !e.isSymLink()) {
                 all[rel + "/"] = {};
@@ -74,7 +90,8 @@ std::map<QString, TBytes> Snapshot(const QString& folder)
 std::set<QString> Names(const QString& dir)
 {
     std::set<QString> names;
-    for (const QString& n : QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
+    for (const QString& n :
+         QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
         names.insert(n);
     return names;
 }
@@ -193,8 +210,7 @@ private:
             p += size;
             break;
         }
-        default:
-            FAIL() << "object subtype " << int(b[at + 1]);
+        default: FAIL() << "object subtype " << int(b[at + 1]);
         }
         EXPECT_EQ(p, recEnd);
     }
@@ -254,7 +270,11 @@ private:
         const TBytes l = ReadAll(F + "/mapmrk.mmrk");
         ASSERT_GE(l.size(), 4u);
         EXPECT_EQ(Be16(l, 2), l.size() - 4);
-        EXPECT_EQ(Children(l, 0, l.size(), 0x05, [&](size_t p, size_t e) { Object(l, p, e, true); ++Library; }),
+        EXPECT_EQ(Children(l, 0, l.size(), 0x05,
+                           [&](size_t p, size_t e) {
+                               Object(l, p, e, true);
+                               ++Library;
+                           }),
                   l.size());
     }
     void WalkBlocks()
@@ -268,9 +288,15 @@ private:
             EXPECT_EQ(Be16(b, 5), b.size() - 7) << name.toStdString();
             size_t p = 29;
             for (int i = 0; i < Be16(b, 25); ++i)
-                p = Children(b, p, b.size(), 0x05, [&](size_t q, size_t e) { Object(b, q, e, false); ++Objects; });
+                p = Children(b, p, b.size(), 0x05, [&](size_t q, size_t e) {
+                    Object(b, q, e, false);
+                    ++Objects;
+                });
             for (int i = 0; i < Be16(b, 27); ++i)
-                p = Children(b, p, b.size(), 0x09, [&](size_t q, size_t e) { Line(b, q, e); ++Lines; });
+                p = Children(b, p, b.size(), 0x09, [&](size_t q, size_t e) {
+                    Line(b, q, e);
+                    ++Lines;
+                });
             EXPECT_EQ(p, b.size()) << name.toStdString();
         }
         if (SawReference) {
@@ -335,23 +361,25 @@ void Populate(TDoc& d)
     const std::string longCaption(300, char(0xC0));  // А repeated
     for (int i = 0; i < 400; ++i) {
         const int x = (i * 37) % 1900, y = (i * 53) % 1900;
-        TMapObject& o = i % 5 == 0 ? *d.Layer->Get(d.Layer->Add(ObjectReference))
-                                   : i % 7 == 0 ? *d.Layer->Get(d.Layer->Add(ObjectMark))
-                                                : d.Polygon({{x, y}, {x + 150, y}, {x + 150, y + 120}});
+        TMapObject& o = i % 5 == 0   ? *d.Layer->Get(d.Layer->Add(ObjectReference))
+                        : i % 7 == 0 ? *d.Layer->Get(d.Layer->Add(ObjectMark))
+                                     : d.Polygon({{x, y}, {x + 150, y}, {x + 150, y + 120}});
         if (o.Kind == ObjectReference) {
             o.X = x;
             o.Y = y;
             o.SetLibraryIndex(2 - i % 3);
         } else if (o.Kind == ObjectMark) {
-            o.Marks->Get(o.Marks->Add())->AddPrimitive(MarkEllipse, 0, 0, 8, 8, 0, 0, 0, 0, 1, 1, 1);
+            o.Marks->Get(o.Marks->Add())
+                ->AddPrimitive(MarkEllipse, 0, 0, 8, 8, 0, 0, 0, 0, 1, 1, 1);
             o.MarkIndex = 0;
             o.X = x;
             o.Y = y;
         }
         o.CaptionDX = 5;
         o.CaptionDY = 5;
-        o.Values.SetValue(ObjectCaptionID, i % 9 == 0 ? longCaption + std::to_string(i)
-                                                      : (i % 2 ? "Lamp " : Cp1251(u8"Дом ")) + std::to_string(i));
+        o.Values.SetValue(ObjectCaptionID,
+                          i % 9 == 0 ? longCaption + std::to_string(i)
+                                     : (i % 2 ? "Lamp " : Cp1251(u8"Дом ")) + std::to_string(i));
     }
     // Large polygons of many points across many squares.
     for (int k = 0; k < 4; ++k) {
@@ -377,9 +405,20 @@ TEST(MobileExport, SettingsRecordLayout)
     std::string title = "Map";
     title.resize(256, '\0');
     const TBytes raw = TLeBytes()
-                           .I32(1).I32(-1).I32(5).Raw(title)
-                           .I32(-100).I32(200).I32(3000).I32(4000)
-                           .I32(1).I32(0).I32(1).I32(300).I32(50).U8(0x7E)
+                           .I32(1)
+                           .I32(-1)
+                           .I32(5)
+                           .Raw(title)
+                           .I32(-100)
+                           .I32(200)
+                           .I32(3000)
+                           .I32(4000)
+                           .I32(1)
+                           .I32(0)
+                           .I32(1)
+                           .I32(300)
+                           .I32(50)
+                           .U8(0x7E)
                            .Bytes();
     ASSERT_EQ(raw.size(), sizeof(TMobileExportSettings));
     TMobileExportSettings s;
@@ -402,7 +441,11 @@ TEST(MobileExport, SettingsRecordLayout)
 
 TEST(MobileExport, RefusedSettingsLeaveTheFolderAsItWas)
 {
-    struct Case { const char* what; int32_t w, h, square, overlap; bool noPage; } cases[] = {
+    struct Case {
+        const char* what;
+        int32_t w, h, square, overlap;
+        bool noPage;
+    } cases[] = {
         {"square 0", 100, 100, 0, 0, false},
         {"square 32768", 100, 100, 32768, 0, false},
         {"overlap = square", 100, 100, 50, 50, false},
@@ -437,8 +480,8 @@ TEST(MobileExport, HeadAndBlockByteForByte)
     TDoc d;
     d.Page->UnitScale = 250;
     d.Page->HalfCircumference = 0x01020304;
-    d.Page->LatitudeOffset = -55.5f;    // 55 degrees 30 minutes south of the equator... sign set
-    d.Page->LongitudeOffset = 37.25f;   // 37 degrees 15 minutes
+    d.Page->LatitudeOffset = -55.5f;   // 55 degrees 30 minutes south of the equator... sign set
+    d.Page->LongitudeOffset = 37.25f;  // 37 degrees 15 minutes
     d.Page->Values.SetValue(PageAdjustmentXID, "12");
     d.Page->Values.SetValue(PageAdjustmentYID, "-3");
     TMapObject& poly = d.Polygon({{110, 120}, {150, 130}});
@@ -462,9 +505,23 @@ TEST(MobileExport, HeadAndBlockByteForByte)
     ASSERT_TRUE(r.Ok) << (r.Errors.empty() ? "" : r.Errors[0]);
 
     const TBytes head = TBe()
-                            .U16(2).U32(250).U32(0x01020304).U32(10).U32(20)
-                            .U8(55).U8(30).U16(0).U8(37).U8(15).U16(0).U8(0x02)
-                            .U16(uint16_t(-3)).U16(12).U16(100).U16(10).U8(0xA5)
+                            .U16(2)
+                            .U32(250)
+                            .U32(0x01020304)
+                            .U32(10)
+                            .U32(20)
+                            .U8(55)
+                            .U8(30)
+                            .U16(0)
+                            .U8(37)
+                            .U8(15)
+                            .U16(0)
+                            .U8(0x02)
+                            .U16(uint16_t(-3))
+                            .U16(12)
+                            .U16(100)
+                            .U16(10)
+                            .U8(0xA5)
                             .B;
     EXPECT_EQ(ReadAll(tmp.path() + "/head.mmap"), head);
 
@@ -477,7 +534,15 @@ TEST(MobileExport, HeadAndBlockByteForByte)
     layer.Record(0x05, 0x01, TBe().Record(0x04, 0x02, polyBody));
     level.Record(0x09, 0x01, TBe().Record(0x08, 0x01, lineBody));
     TBe body;
-    body.U32(100).U32(110).U32(100).U32(100).U16(MobileColor(0x7F7F7F)).U16(1).U16(1).Add(layer).Add(level);
+    body.U32(100)
+        .U32(110)
+        .U32(100)
+        .U32(100)
+        .U16(MobileColor(0x7F7F7F))
+        .U16(1)
+        .U16(1)
+        .Add(layer)
+        .Add(level);
     const TBytes block = TBe().Raw("MKIV").U8(1).U16(uint16_t(body.B.size())).Add(body).B;
     EXPECT_EQ(ReadAll(tmp.path() + "/squa/1_1.mkiv"), block);
     EXPECT_EQ(Names(tmp.path() + "/squa"),
@@ -488,7 +553,10 @@ TEST(MobileExport, HeadAndBlockByteForByte)
     EXPECT_EQ(ReadAll(tmp.path() + "/mapmrk.mmrk"), (TBytes{0x05, 0x01, 0, 0}));
 
     // The background colour: grey wins over white, black when neither.
-    struct Back { int grey, white; TColorRef colour; } backs[] = {{0, 1, 0xFFFFFF}, {0, 0, 0}};
+    struct Back {
+        int grey, white;
+        TColorRef colour;
+    } backs[] = {{0, 1, 0xFFFFFF}, {0, 0, 0}};
     for (const Back& b : backs) {
         QTemporaryDir t2;
         s.BackGrey = b.grey;
@@ -525,11 +593,11 @@ TEST(MobileExport, FindFilesAndMapList)
         o.CaptionDX = 5;
         o.CaptionDY = 5;
     };
-    at(10, Cp1251(u8"лес"));      // Л (203), upper-cased
-    at(110, Cp1251(u8"ЛЕС"));     // the same text again: the first block is kept
+    at(10, Cp1251(u8"лес"));   // Л (203), upper-cased
+    at(110, Cp1251(u8"ЛЕС"));  // the same text again: the first block is kept
     at(20, "Alpha");
     at(30, "7 house");
-    at(40, Cp1251(u8"Ёж"));       // 168: neither range
+    at(40, Cp1251(u8"Ёж"));  // 168: neither range
     at(120, std::string(300, 'Z'));
     QTemporaryDir tmp;
     const QString folder = tmp.path() + "/maps/city";
@@ -562,7 +630,15 @@ TEST(MobileExport, FindFilesAndMapList)
     EXPECT_EQ(ReadAll(folder + "/find/192.find"), (TBytes{0, 0}));
 
     TBe index;
-    index.U16(2).U8(10).Raw("Square 0:0").U8(8).Raw("0_0.mkiv").U8(10).Raw("Square 0:1").U8(8).Raw("0_1.mkiv");
+    index.U16(2)
+        .U8(10)
+        .Raw("Square 0:0")
+        .U8(8)
+        .Raw("0_0.mkiv")
+        .U8(10)
+        .Raw("Square 0:1")
+        .U8(8)
+        .Raw("0_1.mkiv");
     EXPECT_EQ(ReadAll(folder + "/index.squa"), index.B);
     TBe maps;
     maps.U16(1).U8(255).Raw(std::string(255, 'T')).U8(4).Raw("city");
@@ -577,8 +653,10 @@ TEST(MobileExport, GeneratedDocumentWalksAndBucketedEqualsPlain)
     TMobileExportSettings s = Settings(2000, 2000, 120, 20);  // 21 x 21 squares
     s.SearchLayer = 0;
     QTemporaryDir a, b;
-    const TMobileExportResult bucketed = ExportMobileFiles(d.Doc, a.path(), s, TMobileCandidates::Bucketed);
-    const TMobileExportResult plain = ExportMobileFiles(d.Doc, b.path(), s, TMobileCandidates::Plain);
+    const TMobileExportResult bucketed =
+        ExportMobileFiles(d.Doc, a.path(), s, TMobileCandidates::Bucketed);
+    const TMobileExportResult plain =
+        ExportMobileFiles(d.Doc, b.path(), s, TMobileCandidates::Plain);
     ASSERT_TRUE(bucketed.Ok);
     ASSERT_TRUE(plain.Ok);
     EXPECT_EQ(Snapshot(a.path()), Snapshot(b.path()));
@@ -604,12 +682,14 @@ TEST(MobileExport, GeneratedDocumentWalksAndBucketedEqualsPlain)
         d.Polygon(pts);
     }
     QTemporaryDir c, e;
-    const TMobileExportResult full = ExportMobileFiles(d.Doc, c.path(), big, TMobileCandidates::Bucketed);
+    const TMobileExportResult full =
+        ExportMobileFiles(d.Doc, c.path(), big, TMobileCandidates::Bucketed);
     ASSERT_TRUE(full.Ok);
     EXPECT_FALSE(full.Warnings.empty());
     TWalker(c.path()).Run();
-    EXPECT_EQ(Snapshot(c.path()), Snapshot(
-        (ExportMobileFiles(d.Doc, e.path(), big, TMobileCandidates::Plain), e.path())));
+    EXPECT_EQ(
+        Snapshot(c.path()),
+        Snapshot((ExportMobileFiles(d.Doc, e.path(), big, TMobileCandidates::Plain), e.path())));
 }
 
 TEST(MobileExport, BlockLayerMatchesTheLayerRecordWriter)
@@ -625,7 +705,8 @@ TEST(MobileExport, BlockLayerMatchesTheLayerRecordWriter)
     std::vector<int> numbers(d.Doc.LibraryLayer->Count(), -1);
     std::vector<std::string> captions, squares;
     TFileBuffer expected;
-    const uint32_t size = d.Layer->WriteMobile(expected, 0, 0, 0, 400, 400, &captions, &squares, "0_0", &numbers);
+    const uint32_t size =
+        d.Layer->WriteMobile(expected, 0, 0, 0, 400, 400, &captions, &squares, "0_0", &numbers);
     ASSERT_GT(size, 4u);
     ASSERT_GE(block.size(), 29 + size);
     EXPECT_EQ(TBytes(block.begin() + 29, block.begin() + 29 + size), expected.Bytes());

@@ -1,7 +1,7 @@
+#include "map/MobileRecords.h"
 #include "map/MapComm.h"
 #include "map/MapDocument.h"
 #include "map/MapObjects.h"
-#include "map/MobileRecords.h"
 #include "platform/Cp1251.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +14,18 @@ namespace {
 // Expected big-endian bytes, built independently of the writers.
 class TBeBytes {
 public:
-    TBeBytes& U8(uint8_t v) { B.push_back(v); return *this; }
+    TBeBytes& U8(uint8_t v)
+    {
+        B.push_back(v);
+        return *this;
+    }
     TBeBytes& U16(uint16_t v) { return U8(uint8_t(v >> 8)).U8(uint8_t(v)); }
     TBeBytes& I16(int16_t v) { return U16(uint16_t(v)); }
-    TBeBytes& Raw(const std::string& s) { B.insert(B.end(), s.begin(), s.end()); return *this; }
+    TBeBytes& Raw(const std::string& s)
+    {
+        B.insert(B.end(), s.begin(), s.end());
+        return *this;
+    }
     // A head whose length counts the body.
     TBeBytes& Record(uint8_t type, uint8_t sub, const TBeBytes& body)
     {
@@ -71,10 +79,13 @@ struct TFixture {
 
 TEST(MobileRecords, Bgr555Colour)
 {
-    struct Case { TColorRef in; uint16_t out; } cases[] = {
-        {0x00000000, 0x0000}, {0x000000FF, 0x001F}, {0x0000FF00, 0x03E0}, {0x00FF0000, 0x7C00},
-        {0x00FFFFFF, 0x7FFF}, {0xFFFFFFFF, 0x7FFF}, {0x00070707, 0x0000}, {0x00081018, 0x0443},
-        {0xFF000000, 0x0000},
+    struct Case {
+        TColorRef in;
+        uint16_t out;
+    } cases[] = {
+        {0x00000000, 0x0000}, {0x000000FF, 0x001F}, {0x0000FF00, 0x03E0},
+        {0x00FF0000, 0x7C00}, {0x00FFFFFF, 0x7FFF}, {0xFFFFFFFF, 0x7FFF},
+        {0x00070707, 0x0000}, {0x00081018, 0x0443}, {0xFF000000, 0x0000},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MobileColor(c.in), c.out) << std::hex << c.in;
@@ -82,10 +93,21 @@ TEST(MobileRecords, Bgr555Colour)
 
 TEST(MobileRecords, ObjectCaptionAngleFolds)
 {
-    struct Case { int32_t in; bool neg; int deg; } cases[] = {
-        {0, false, 0}, {2700, true, 90}, {-2700, false, 90}, {1800, false, 180},
-        {-1800, true, 180}, {1819, true, 179}, {-9, false, 0}, {455, false, 45},
-        {36000 + 450, false, 45}, {-7200 - 1000, true, 100},
+    struct Case {
+        int32_t in;
+        bool neg;
+        int deg;
+    } cases[] = {
+        {0, false, 0},
+        {2700, true, 90},
+        {-2700, false, 90},
+        {1800, false, 180},
+        {-1800, true, 180},
+        {1819, true, 179},
+        {-9, false, 0},
+        {455, false, 45},
+        {36000 + 450, false, 45},
+        {-7200 - 1000, true, 100},
     };
     for (const Case& c : cases) {
         bool neg = false;
@@ -98,18 +120,22 @@ TEST(MobileRecords, ObjectCaptionAngleFolds)
 
 TEST(MobileRecords, ArcAngles)
 {
-    struct Case { int px, py, angle; } cases[] = {
-        {10, 0, 360}, {0, -10, 90}, {-10, 0, 180}, {0, 10, 270}, {10, -10, 45},
+    struct Case {
+        int px, py, angle;
+    } cases[] = {
+        {10, 0, 360},    {0, -10, 90},   {-10, 0, 180}, {0, 10, 270}, {10, -10, 45},
         {-10, -10, 135}, {-10, 10, 225}, {10, 10, 315}, {0, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MobileArcAngle(0, 0, c.px, c.py), c.angle) << c.px << "," << c.py;
 
-    struct Arc { int x3, y3, x4, y4, start, sweep; } arcs[] = {
-        {20, 10, 10, 0, 360, 90},   // from straight right (360) to the top (90)
-        {10, 0, 20, 10, 90, 270},   // from 90 to 0 degrees
-        {0, 10, 10, 20, 180, 90},   // left to bottom
-        {10, 10, 20, 10, 0, 360},   // start on the centre gives 0
+    struct Arc {
+        int x3, y3, x4, y4, start, sweep;
+    } arcs[] = {
+        {20, 10, 10, 0, 360, 90},  // from straight right (360) to the top (90)
+        {10, 0, 20, 10, 90, 270},  // from 90 to 0 degrees
+        {0, 10, 10, 20, 180, 90},  // left to bottom
+        {10, 10, 20, 10, 0, 360},  // start on the centre gives 0
     };
     for (const Arc& a : arcs) {
         // The ellipse of (0,0)-(21,21) has its centre at (10,10).
@@ -138,8 +164,20 @@ TEST(MobileRecords, MarkAndPolygonRecordsByteForByte)
     const uint32_t size = poly.WriteMobile(file, 3, 100, 200, 500, 500, nullptr);
     TBeBytes body;
     body.U16(MobileColor(poly.GetColor()))
-        .U8(0x82).U8(90).I16(-5).I16(7).U16(0x7C00).Raw("Ab")
-        .U8(3).U16(3).I16(10).I16(30).I16(30).I16(20).I16(20).I16(50);
+        .U8(0x82)
+        .U8(90)
+        .I16(-5)
+        .I16(7)
+        .U16(0x7C00)
+        .Raw("Ab")
+        .U8(3)
+        .U16(3)
+        .I16(10)
+        .I16(30)
+        .I16(30)
+        .I16(20)
+        .I16(20)
+        .I16(50);
     const std::vector<uint8_t> expected = TBeBytes().Record(0x04, 0x02, body).B;
     ASSERT_EQ(size, expected.size());
     EXPECT_EQ(Slice(file, 3, size), expected);
@@ -195,10 +233,13 @@ TEST(MobileRecords, LineCaptionPlacement)
     TMapComm& line = f.Line({{110, 20}, {10, 20}});
     line.SetLineWidth(4);
     line.Label().FontSize = 10;
-    struct Case { uint8_t align; int64_t dx, dy; } cases[] = {
+    struct Case {
+        uint8_t align;
+        int64_t dx, dy;
+    } cases[] = {
         // len 100, w = 6 x 5 = 30: centre s = 35, right s = 70, left 0; then
         // across: centre d = 7 (up on screen), up d = 10 + 2 + 2 = 14, down d = 2.
-        {0x0, 35, -7}, {0x1, 0, -7}, {0x2, 70, -7}, {0x3, 0, -7},
+        {0x0, 35, -7},  {0x1, 0, -7}, {0x2, 70, -7}, {0x3, 0, -7},
         {0x4, 35, -14}, {0x8, 35, 2}, {0xC, 35, 0},
     };
     for (const Case& c : cases) {
@@ -247,8 +288,19 @@ TEST(MobileRecords, LineRecordsAndCaptionWithoutSegment)
     TFileBuffer a;
     const uint32_t size = line.WriteMobile(a, 0, 0, 0, 500, 500, nullptr);
     TBeBytes body;
-    body.U16(0x001F).U8(1).U8(0).I16(0).I16(0).U16(0x03E0).Raw("K")
-        .U16(0xFFFF).U16(2).I16(110).I16(10).I16(20).I16(20);
+    body.U16(0x001F)
+        .U8(1)
+        .U8(0)
+        .I16(0)
+        .I16(0)
+        .U16(0x03E0)
+        .Raw("K")
+        .U16(0xFFFF)
+        .U16(2)
+        .I16(110)
+        .I16(10)
+        .I16(20)
+        .I16(20);
     EXPECT_EQ(a.Bytes(), TBeBytes().Record(0x08, 0x01, body).B);
     EXPECT_EQ(size, a.Size());
 
@@ -273,7 +325,8 @@ TEST(MobileRecords, BlockEdgeAndFindList)
     outside.Values.SetValue(ObjectCaptionID, "far");
     std::vector<std::string> captions, squares;
     TFileBuffer file;
-    const uint32_t size = f.Layer->WriteMobile(file, 0, 100, 0, 500, 500, &captions, &squares, "0_1", nullptr);
+    const uint32_t size =
+        f.Layer->WriteMobile(file, 0, 100, 0, 500, 500, &captions, &squares, "0_1", nullptr);
     EXPECT_EQ(size, 4u + (4 + 2 + 12 + 3 + 8) + (4 + 2 + 13 + 3 + 8));
     EXPECT_EQ(Be16(file.Bytes(), 2), size - 4);
     // The edge object's anchor (600, 0) lies on the block's edge: not reported.
@@ -286,8 +339,8 @@ TEST(MobileRecords, AddSortedCaption)
 {
     std::vector<std::string> captions, squares;
     const std::pair<std::string, std::string> steps[] = {
-        {"M", "0_0"}, {"B", "0_1"}, {"Z", "0_2"}, {"\xC0", "1_0"}, {"MA", "1_1"},
-        {"m", "2_2"}, {"A", "2_3"}, {"B", "3_3"},
+        {"M", "0_0"},  {"B", "0_1"}, {"Z", "0_2"}, {"\xC0", "1_0"},
+        {"MA", "1_1"}, {"m", "2_2"}, {"A", "2_3"}, {"B", "3_3"},
     };
     for (const auto& [c, s] : steps)
         AddSortedCaption(captions, squares, c, s);
@@ -311,7 +364,8 @@ TEST(MobileRecords, FirstUseNumbering)
     f.Layer->AddObject();  // a raster object
     std::vector<int> numbers(lib.Count(), -1);
     TFileBuffer file;
-    const uint32_t size = f.Layer->WriteMobile(file, 0, 0, 0, 100, 100, nullptr, nullptr, "", &numbers);
+    const uint32_t size =
+        f.Layer->WriteMobile(file, 0, 0, 0, 100, 100, nullptr, nullptr, "", &numbers);
     const uint32_t ref = 4 + 2 + 1 + 6;
     ASSERT_EQ(size, 4 + 3 * ref);  // the raster and the reference to it count nothing
     EXPECT_EQ(file.Size(), size);
@@ -324,7 +378,8 @@ TEST(MobileRecords, FirstUseNumbering)
 
     // Mark lines share the marks table the same way.
     for (int i = 0; i < 2; ++i)
-        f.Doc.Marks->Get(f.Doc.Marks->Add())->AddPrimitive(MarkLine, 0, 0, 5, 5, 0, 0, 0, 0, 0, 0, 1);
+        f.Doc.Marks->Get(f.Doc.Marks->Add())
+            ->AddPrimitive(MarkLine, 0, 0, 5, 5, 0, 0, 0, 0, 0, 0, 1);
     std::vector<int> marks(f.Doc.Marks->Count(), -1);
     for (int m : {1, 1, 0})
         f.Line({{10, 10}, {15, 15}}).SetMark(m);
@@ -345,12 +400,13 @@ TEST(MobileRecords, NothingIsWrittenWrapped)
     std::vector<std::pair<int, int>> many;
     for (int i = 0; i < 20000; ++i)
         many.push_back({i % 1000, i / 1000});
-    f.Polygon(many);                        // 4 + 2 + 1 + 3 + 80000 bytes: too long
-    f.Polygon({{0, 0}, {40000, 10}});       // a point 40000 units from the corner
-    f.Polygon({{0, 0}, {10, 10}});          // fine
+    f.Polygon(many);                   // 4 + 2 + 1 + 3 + 80000 bytes: too long
+    f.Polygon({{0, 0}, {40000, 10}});  // a point 40000 units from the corner
+    f.Polygon({{0, 0}, {10, 10}});     // fine
     std::vector<std::string> warnings;
     TFileBuffer file;
-    const uint32_t size = f.Layer->WriteMobile(file, 0, 0, 0, 100, 100, nullptr, nullptr, "", nullptr, &warnings);
+    const uint32_t size =
+        f.Layer->WriteMobile(file, 0, 0, 0, 100, 100, nullptr, nullptr, "", nullptr, &warnings);
     EXPECT_EQ(size, 4u + 4 + 2 + 1 + 3 + 8);
     EXPECT_EQ(file.Size(), size);  // nothing left behind by the records left out
     EXPECT_EQ(warnings.size(), 2u);
@@ -364,7 +420,8 @@ TEST(MobileRecords, NothingIsWrittenWrapped)
         f.Polygon(pts, &big);  // 16010 bytes each
     warnings.clear();
     TFileBuffer bf;
-    const uint32_t bigSize = big.WriteMobile(bf, 0, 0, 0, 100, 100, nullptr, nullptr, "", nullptr, &warnings);
+    const uint32_t bigSize =
+        big.WriteMobile(bf, 0, 0, 0, 100, 100, nullptr, nullptr, "", nullptr, &warnings);
     EXPECT_EQ(bigSize, 4u + 4 * (4 + 2 + 1 + 3 + 16000));
     EXPECT_EQ(Be16(bf.Bytes(), 2), bigSize - 4);
     EXPECT_EQ(warnings.size(), 1u);

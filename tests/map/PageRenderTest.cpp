@@ -71,14 +71,13 @@ TEST_F(PageRenderTest, GridLinesByZoomAndOrigin)
 
     Page.SetScale(100);
     Page.SetOffset(900, 0);  // every 100 pixels, map multiples of 1000 solid
-    EXPECT_EQ(GridLines(),
-              (Lines{"V 0", "V 100*", "V 200", "V 300", "H 0*", "H 100", "H 200"}));
+    EXPECT_EQ(GridLines(), (Lines{"V 0", "V 100*", "V 200", "V 300", "H 0*", "H 100", "H 200"}));
 
     // From -150 the counter meets map x 0 twice (g = -50 and 50: trunc toward
     // zero), and the first line lies at map -100.
     Page.SetOffset(-150, 0);
-    EXPECT_EQ(GridLines(), (Lines{"V 50", "V 150*", "V 150*", "V 250", "V 350", "H 0*", "H 100",
-                                  "H 200"}));
+    EXPECT_EQ(GridLines(),
+              (Lines{"V 50", "V 150*", "V 150*", "V 250", "V 350", "H 0*", "H 100", "H 200"}));
 
     Page.SetScale(200);  // extent 200 x 150 at 2 pixels per unit
     Page.SetOffset(-150, 0);
@@ -96,10 +95,18 @@ TEST_F(PageRenderTest, GridLabelsByFlags)
         int32_t Flags;
         std::vector<std::pair<TPoint, std::string>> Labels;
     };
-    const std::string zeroLon = "0\xB0" "0'0\" O";
+    const std::string zeroLon = "0\xB0"
+                                "0'0\" O";
     const std::vector<TCase> cases = {
-        {0x002, {{{53, 3}, "-100"}, {{153, 3}, "0"}, {{153, 3}, "0"}, {{253, 3}, "100"},
-                 {{353, 3}, "200"}, {{3, 3}, "0"}, {{3, 103}, "100"}, {{3, 203}, "200"}}},
+        {0x002,
+         {{{53, 3}, "-100"},
+          {{153, 3}, "0"},
+          {{153, 3}, "0"},
+          {{253, 3}, "100"},
+          {{353, 3}, "200"},
+          {{3, 3}, "0"},
+          {{3, 103}, "100"},
+          {{3, 203}, "200"}}},
         {0x100, {}},
         {0x202, {}},  // lines, labels without text
     };
@@ -158,10 +165,10 @@ TEST_F(PageRenderTest, GridDrawsWhatTheWholeCounterDrawsInTheView)
         Page.GridFlags = pick({0x100, 0x002});
         Page.SetOffset(std::uniform_int_distribution<int>(-5000, 5000)(rng),
                        std::uniform_int_distribution<int>(-5000, 5000)(rng));
-        SCOPED_TRACE(testing::Message() << "view " << Page.ViewWidth << "x" << Page.ViewHeight
-                                        << " zoom " << Page.ScalePercent << " step "
-                                        << Page.GridStep << " origin " << Page.OffsetX << ","
-                                        << Page.OffsetY);
+        SCOPED_TRACE(testing::Message()
+                     << "view " << Page.ViewWidth << "x" << Page.ViewHeight << " zoom "
+                     << Page.ScalePercent << " step " << Page.GridStep << " origin " << Page.OffsetX
+                     << "," << Page.OffsetY);
 
         // The counter run to its end; lines and labels kept when they start in the view.
         std::vector<std::string> expected;
@@ -230,9 +237,10 @@ TEST_F(PageRenderTest, FormatDistance)
         int32_t UnitScale, V;
         const char* Text;
     } cases[] = {
-        {100, 12050, "12 050"}, {100, -12050, "-12 050"}, {100, 1000, "1 000"}, {100, 999, "999"},
-        {100, -50, "-50"},      {100, 0, "0"},            {200, 600, "1 200"},  {100, -1000, "-1 000"},
-        {100, 2147483647, "2147483 647"}, {50, 2001, "1 000"},
+        {100, 12050, "12 050"}, {100, -12050, "-12 050"}, {100, 1000, "1 000"},
+        {100, 999, "999"},      {100, -50, "-50"},        {100, 0, "0"},
+        {200, 600, "1 200"},    {100, -1000, "-1 000"},   {100, 2147483647, "2147483 647"},
+        {50, 2001, "1 000"},
     };
     for (const auto& c : cases) {
         Page.UnitScale = c.UnitScale;
@@ -242,8 +250,10 @@ TEST_F(PageRenderTest, FormatDistance)
 
 TEST_F(PageRenderTest, FormatLatitudeAndLongitude)
 {
-    EXPECT_EQ(Page.FormatLatitude(0), "0\xB0" "0'0\" S");
-    EXPECT_EQ(Page.FormatLongitude(0, 0), "0\xB0" "0'0\" O");
+    EXPECT_EQ(Page.FormatLatitude(0), "0\xB0"
+                                      "0'0\" S");
+    EXPECT_EQ(Page.FormatLongitude(0, 0), "0\xB0"
+                                          "0'0\" O");
     // A degree north and west: the hemisphere in the letter, the degrees unsigned.
     const int32_t y = -int32_t(int64_t(Page.HalfCircumference) * 61 / 360);  // 30.5 degrees
     int sign, d, m, s;
@@ -252,8 +262,8 @@ TEST_F(PageRenderTest, FormatLatitudeAndLongitude)
     EXPECT_EQ(Page.FormatLatitude(y),
               "30\xB0" + std::to_string(m) + "'" + std::to_string(s) + "\" N");
     Page.MapToLongitude(y, 0, sign, d, m, s);
-    EXPECT_EQ(Page.FormatLongitude(y, 0), std::to_string(d) + "\xB0" + std::to_string(m) + "'" +
-                                              std::to_string(s) + "\" W");
+    EXPECT_EQ(Page.FormatLongitude(y, 0),
+              std::to_string(d) + "\xB0" + std::to_string(m) + "'" + std::to_string(s) + "\" W");
 }
 
 TEST_F(PageRenderTest, CompassRose)
@@ -310,8 +320,13 @@ TEST_F(PageRenderTest, BackgroundAndPicture)
         std::vector<TPoint> Points;  // none: no copy
     } cases[] = {
         {0, 1, 150, 100, true, {{0, 0}, {400, 300}, {-1, 0}, {600, 450}}},  // -1.5 toward zero
-        {int64_t(1) << 40, 0, 100000, 1, true, {{0, 0}, {400, 300}, {int64_t(1000) << 40, 0}, {40000000, 30000000}}},
-        {0, 0, 100, 0, true, {}},   // zoom 0: no copy
+        {int64_t(1) << 40,
+         0,
+         100000,
+         1,
+         true,
+         {{0, 0}, {400, 300}, {int64_t(1000) << 40, 0}, {40000000, 30000000}}},
+        {0, 0, 100, 0, true, {}},  // zoom 0: no copy
         {0, 0, 100, 100, false, {}},
     };
     for (const auto& c : cases) {
@@ -368,7 +383,7 @@ TEST_F(PageRenderTest, SelectionFrame)
         }
         for (size_t i = 0; i < c.Handles; ++i) {
             EXPECT_EQ(handles[i].Points, (std::vector<TPoint>{{path[i].X - 3, path[i].Y - 3},
-                                                               {path[i].X + 3, path[i].Y + 3}}));
+                                                              {path[i].X + 3, path[i].Y + 3}}));
             EXPECT_EQ(handles[i].Brush, Page.BackBrush);
         }
         EXPECT_EQ(dc.BkMode(), TBkMode::Opaque);  // restored
@@ -463,10 +478,18 @@ TEST_F(ViewQueryTest, IndexFindsWhatThePlainTestKeeps)
         // Views of every size, sometimes with a negative extent (a negative
         // viewport), sometimes beyond the 32-bit range.
         const bool whole = Chance(5);
-        const int64_t x0 = whole ? -(int64_t(1) << 31) : Chance(5) ? (int64_t(1) << 31) + Rand(-10, 10) : Coord();
+        const int64_t x0 = whole       ? -(int64_t(1) << 31)
+                           : Chance(5) ? (int64_t(1) << 31) + Rand(-10, 10)
+                                       : Coord();
         const int64_t y0 = whole ? -(int64_t(1) << 31) : Coord();
-        const int64_t l = whole ? int64_t(1) << 33 : Chance(5) ? -Rand(0, 2000) : Chance(20) ? int64_t(Rand(0, 1 << 30)) * 8 : Rand(0, 1500);
-        const int64_t m = whole ? int64_t(1) << 33 : Chance(5) ? -Rand(0, 2000) : Chance(20) ? Rand(0, 1 << 30) : Rand(0, 1500);
+        const int64_t l = whole        ? int64_t(1) << 33
+                          : Chance(5)  ? -Rand(0, 2000)
+                          : Chance(20) ? int64_t(Rand(0, 1 << 30)) * 8
+                                       : Rand(0, 1500);
+        const int64_t m = whole        ? int64_t(1) << 33
+                          : Chance(5)  ? -Rand(0, 2000)
+                          : Chance(20) ? Rand(0, 1 << 30)
+                                       : Rand(0, 1500);
         layer.ObjectsToDraw(x0, y0, x0 + l, y0 + m, found);
         ASSERT_EQ(found, Plain(layer, x0, y0, x0 + l, y0 + m))
             << "view " << x0 << "," << y0 << " +" << l << "," << m;
@@ -477,7 +500,8 @@ TEST_F(ViewQueryTest, IndexFindsWhatThePlainTestKeeps)
                 TMapObject& o = *layer.Get(at);
                 // Objects at the ends of the coordinate range stay there.
                 const auto moved = [&](int32_t v) {
-                    return int32_t(std::clamp<int64_t>(int64_t(v) + Rand(-500, 500), INT32_MIN, INT32_MAX));
+                    return int32_t(
+                        std::clamp<int64_t>(int64_t(v) + Rand(-500, 500), INT32_MIN, INT32_MAX));
                 };
                 o.X = moved(o.X);
                 o.Y = moved(o.Y);
@@ -556,8 +580,7 @@ TEST(ImageWindow, PaintsTheViewIntoItsImage)
         const QString file = QDir::current().absoluteFilePath("PageRenderTest_ImageWindow.png");
         window.Image.save(file);
         ADD_FAILURE() << "background " << back.name().toStdString() << ", square "
-                      << inside.name().toStdString() << "; image written to "
-                      << file.toStdString();
+                      << inside.name().toStdString() << "; image written to " << file.toStdString();
     }
     EXPECT_EQ(layer.Drawn, (std::vector<TMapObject*>{&square}));
 }

@@ -1,5 +1,5 @@
-#include "map/Chunk.h"
 #include "map/Params.h"
+#include "map/Chunk.h"
 #include "platform/Exceptions.h"
 
 #include "LeBytes.h"
@@ -9,19 +9,19 @@
 TEST(Param, DefinitionChunkBytes)
 {
     TParam p(0, "MarkKey", ParamText, "");
-    EXPECT_EQ(Written(p), TLeBytes()
-                              .Chunk(ChunkTag::Param,
-                                     TLeBytes().I32(0).I32(3).U8(0).ZText("MarkKey").U32(0))
-                              .Bytes());
+    EXPECT_EQ(Written(p),
+              TLeBytes()
+                  .Chunk(ChunkTag::Param, TLeBytes().I32(0).I32(3).U8(0).ZText("MarkKey").U32(0))
+                  .Bytes());
     EXPECT_EQ(Written(p).size(), 33u);
 
     TParam withDefault(7, "N", ParamInteger, "42");
     withDefault.Flag = 9;
     const auto bytes = Written(withDefault);
-    EXPECT_EQ(bytes, TLeBytes()
-                         .Chunk(ChunkTag::Param,
-                                TLeBytes().I32(7).I32(1).U8(9).ZText("N").ZText("42"))
-                         .Bytes());
+    EXPECT_EQ(bytes,
+              TLeBytes()
+                  .Chunk(ChunkTag::Param, TLeBytes().I32(7).I32(1).U8(9).ZText("N").ZText("42"))
+                  .Bytes());
     // Read back into a placeholder, everything including the flag and default returns.
     TParam back(0xFFFFFF, "", 0, "");
     TFileBuffer f(bytes);
@@ -124,12 +124,18 @@ TEST_F(ObjectParamTest, ValuesByTypeFromText)
         const char* expect;
     };
     const Case cases[] = {
-        {1, "12", "12"},         {1, "12abc", "12"},  // no conversion: unchanged
-        {1, "", "0"},            {1, "  $1F", "31"},
-        {1, "0xFFFFFFFF", "-1"}, {3, "-7", "-7"},
-        {2, "0.1", "0.100000001490116"}, {2, "1.5", "1.5"},
-        {2, "abc", "1.5"},       {2, "1e300", "1.5"},  // beyond single precision: unchanged
-        {2, "", "0"},            {0, "text", "text"},
+        {1, "12", "12"},
+        {1, "12abc", "12"},  // no conversion: unchanged
+        {1, "", "0"},
+        {1, "  $1F", "31"},
+        {1, "0xFFFFFFFF", "-1"},
+        {3, "-7", "-7"},
+        {2, "0.1", "0.100000001490116"},
+        {2, "1.5", "1.5"},
+        {2, "abc", "1.5"},
+        {2, "1e300", "1.5"},  // beyond single precision: unchanged
+        {2, "", "0"},
+        {0, "text", "text"},
         {0, "", ""},
     };
     for (const Case& c : cases) {
@@ -160,12 +166,12 @@ TEST_F(ObjectParamTest, ValuesChunkBytesAndRoundTrip)
     v.SetValue(0, "d");  // shorter text: size follows it
     v.AddValue(1, "-2");
     v.AddValue(2, "1.5");
-    const auto expected = TLeBytes()
-                              .Chunk(ChunkTag::ObjectParam, TLeBytes()
-                                                                .U32(0).U32(2).Raw("d").U8(0)
-                                                                .U32(1).U32(4).I32(-2)
-                                                                .U32(2).U32(4).U32(0x3FC00000))
-                              .Bytes();
+    const auto expected =
+        TLeBytes()
+            .Chunk(ChunkTag::ObjectParam,
+                   TLeBytes().U32(0).U32(2).Raw("d").U8(0).U32(1).U32(4).I32(-2).U32(2).U32(4).U32(
+                       0x3FC00000))
+            .Bytes();
     EXPECT_EQ(Written(v), expected);
 
     TObjectParam back(&Defs);
@@ -194,12 +200,11 @@ TEST_F(ObjectParamTest, DamagedValuesKeepWhatWasRead)
 {
     // A value of an unknown id ends the reading: the values before it stay and
     // the reader fails.
-    const auto bytes = TLeBytes()
-                           .Chunk(ChunkTag::ObjectParam, TLeBytes()
-                                                             .U32(1).U32(4).I32(5)
-                                                             .U32(77).U32(4).I32(6)
-                                                             .U32(1).U32(4).I32(7))
-                           .Bytes();
+    const auto bytes =
+        TLeBytes()
+            .Chunk(ChunkTag::ObjectParam,
+                   TLeBytes().U32(1).U32(4).I32(5).U32(77).U32(4).I32(6).U32(1).U32(4).I32(7))
+            .Bytes();
     TObjectParam v(&Defs);
     TFileBuffer f(bytes);
     EXPECT_EQ(v.ReadFromFile(f, 0), 0u);
@@ -217,10 +222,11 @@ TEST_F(ObjectParamTest, DamagedValuesKeepWhatWasRead)
 
     // A number stored with a size other than 4 takes the bytes there and steps
     // over the rest.
-    const auto odd = TLeBytes()
-                         .Chunk(ChunkTag::ObjectParam,
-                                TLeBytes().U32(1).U32(6).I32(9).U8(1).U8(2).U32(0).U32(2).Raw("q").U8(0))
-                         .Bytes();
+    const auto odd =
+        TLeBytes()
+            .Chunk(ChunkTag::ObjectParam,
+                   TLeBytes().U32(1).U32(6).I32(9).U8(1).U8(2).U32(0).U32(2).Raw("q").U8(0))
+            .Bytes();
     TFileBuffer h(odd);
     EXPECT_EQ(v.ReadFromFile(h, 0), odd.size());
     EXPECT_EQ(v.GetValue(1), "9");
@@ -231,7 +237,8 @@ TEST_F(ObjectParamTest, ForeignChunkEmptiesAndSkips)
 {
     TObjectParam v(&Defs);
     v.AddValue(1, "3");
-    const auto bytes = TLeBytes().Chunk(ChunkTag::Params, TLeBytes().U32(1).U32(2)).U32(0xAA).Bytes();
+    const auto bytes =
+        TLeBytes().Chunk(ChunkTag::Params, TLeBytes().U32(1).U32(2)).U32(0xAA).Bytes();
     TFileBuffer f(bytes);
     EXPECT_EQ(v.ReadFromFile(f, 0), 16u);
     EXPECT_EQ(v.Count(), 0);

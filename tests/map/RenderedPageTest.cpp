@@ -21,7 +21,8 @@ namespace {
 
 constexpr TColorRef Back = 0x404040;
 
-TMapObject& Polygon(TMapObjects& layer, std::initializer_list<TMapPoint> points, int width, TColorRef color)
+TMapObject& Polygon(TMapObjects& layer, std::initializer_list<TMapPoint> points, int width,
+                    TColorRef color)
 {
     TMapObject& o = *layer.Get(layer.Add(ObjectPolygon));
     o.LineWidth() = static_cast<uint8_t>(width);
@@ -62,7 +63,8 @@ protected:
         red.CaptionHeight = 20;
         red.SetLabelColor(0x808000);
 
-        TMapObject& patterned = Polygon(layer, {{110, 10}, {150, 10}, {150, 40}, {110, 40}}, 0, 0x00FFFF);
+        TMapObject& patterned =
+            Polygon(layer, {{110, 10}, {150, 10}, {150, 40}, {110, 40}}, 0, 0x00FFFF);
         patterned.SymbolColor = 0xFF0000;
         patterned.SetLibraryIndex(0);
 
@@ -71,7 +73,8 @@ protected:
         // A network line with a fill mark 8 high but laid out 1 high: its
         // copies are cut to the band of 1 + 2 pixels round the line.
         const int mark = Doc.Marks->Add();
-        Doc.Marks->Get(mark)->AddPrimitive(MarkRectangle, 0, -4, 10, 4, 0, 0, 0, 0, -1, 0x00FF00, 0);
+        Doc.Marks->Get(mark)->AddPrimitive(MarkRectangle, 0, -4, 10, 4, 0, 0, 0, 0, -1, 0x00FF00,
+                                           0);
         TMapComms& level = *Page->Levels->Get(Page->Levels->Add());
         TMapComm& line = *level.Get(level.Add(0));
         line.AddNode(10, 100);
@@ -88,15 +91,12 @@ protected:
     }
 
     // The colour at a pixel; a failure writes the image and names it.
-    QColor At(int x, int y)
-    {
-        return Window.Image.pixelColor(x, y);
-    }
+    QColor At(int x, int y) { return Window.Image.pixelColor(x, y); }
     void Expect(int x, int y, TColorRef color, const char* what)
     {
         if (At(x, y) != ColorToQColor(color))
-            Fail(std::string(what) + " at (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                 At(x, y).name().toStdString());
+            Fail(std::string(what) + " at (" + std::to_string(x) + ", " + std::to_string(y) +
+                 ") is " + At(x, y).name().toStdString());
     }
     void Fail(const std::string& what)
     {

@@ -81,4 +81,4 @@ TEST(CaptionFont, CoversCyrillic)
     EXPECT_GT(metrics.horizontalAdvance(text), 0);
 }
 
-} // namespace
+}  // namespace

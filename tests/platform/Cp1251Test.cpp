@@ -17,18 +17,14 @@ std::string AllBytes()
 // The code page as published, typed out as UTF-8: the block 0x80-0xBF (0x98 is
 // undefined and decodes to U+FFFD; 0xA0 is NBSP, 0xAD the soft hyphen), then
 // 0xC0-0xFF.
-const char16_t kHighHalf[] =
-    u"ЂЃ‚ѓ„…†‡€‰Љ‹ЊЌЋЏ"
-    u"ђ‘’“”•–—\uFFFD™љ›њќћџ"
-    u"\u00A0ЎўЈ¤Ґ¦§Ё©Є«¬\u00AD®Ї"
-    u"°±Ііґµ¶·ё№є»јЅѕї"
-    u"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"
-    u"абвгдежзийклмнопрстуфхцчшщъыьэюя";
+const char16_t kHighHalf[] = u"ЂЃ‚ѓ„…†‡€‰Љ‹ЊЌЋЏ"
+                             u"ђ‘’“”•–—\uFFFD™љ›њќћџ"
+                             u"\u00A0ЎўЈ¤Ґ¦§Ё©Є«¬\u00AD®Ї"
+                             u"°±Ііґµ¶·ё№є»јЅѕї"
+                             u"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"
+                             u"абвгдежзийклмнопрстуфхцчшщъыьэюя";
 
-int Sign(int v)
-{
-    return (v > 0) - (v < 0);
-}
+int Sign(int v) { return (v > 0) - (v < 0); }
 
 }  // namespace
 
@@ -64,13 +60,13 @@ TEST(Cp1251, EncodesCharactersOutsideTheCodePageAsOneQuestionMarkEach)
         {QString::fromUtf8("€ № ё Ё Ґ ґ"), "\x88 \xB9 \xB8 \xA8 \xA5 \xB4"},
         {QString(QChar(0)) + "a", std::string("\0a", 2)},
         {QString::fromUtf8("日本"), "??"},
-        {QString::fromUtf8("a😀b"), "a?b"},                   // surrogate pair: one '?'
-        {QString(QChar(0xD83D)) + "x", "?x"},                 // lone high surrogate
-        {QString(QChar(0xDE00)) + "x", "?x"},                 // lone low surrogate
-        {QString(QChar(0xD83D)), "?"},                        // high surrogate at the end
+        {QString::fromUtf8("a😀b"), "a?b"},     // surrogate pair: one '?'
+        {QString(QChar(0xD83D)) + "x", "?x"},  // lone high surrogate
+        {QString(QChar(0xDE00)) + "x", "?x"},  // lone low surrogate
+        {QString(QChar(0xD83D)), "?"},         // high surrogate at the end
         {QString(QChar(0xFFFD)), "?"},
-        {QString(QChar(0x00E9)) + QChar(0x0130), "??"},        // é, İ: Latin-1 is not 1251
-        {QString(QChar(0x0098)), "?"},                        // the C1 control, not byte 0x98
+        {QString(QChar(0x00E9)) + QChar(0x0130), "??"},  // é, İ: Latin-1 is not 1251
+        {QString(QChar(0x0098)), "?"},                   // the C1 control, not byte 0x98
     };
     for (const auto& c : cases)
         EXPECT_EQ(ToCp1251(c.text), c.bytes) << c.text.toStdString();
@@ -81,7 +77,9 @@ TEST(Cp1251, Utf8LiteralsBecomeCp1251)
     EXPECT_EQ(Cp1251("Слой №1 ёЁ"), "\xD1\xEB\xEE\xE9 \xB9\x31 \xB8\xA8");
     EXPECT_EQ(Cp1251(u8"Слой №1 ёЁ"), Cp1251("Слой №1 ёЁ"));
     EXPECT_EQ(Cp1251(""), "");
-    EXPECT_EQ(Cp1251("a\xFF" "b"), "a?b");  // invalid UTF-8
+    EXPECT_EQ(Cp1251("a\xFF"
+                     "b"),
+              "a?b");  // invalid UTF-8
 }
 
 // Every byte's case must be what Unicode says, whenever Unicode's answer is in
@@ -141,11 +139,11 @@ TEST(Cp1251, ComparisonsUseUnsignedBytes)
         {"ab", "abc", -1, -1},
         {"abd", "ABC", 1, 1},
         {"a", std::string("a\0", 2), -1, -1},
-        {"\xC0", "z", 1, 1},            // А after every ASCII byte: unsigned, not signed char
-        {"\xFF", "\x80", 1, 1},         // я after Ђ
-        {"\xB8", "\xA8", 1, 0},         // ё, Ё
-        {"\xE0", "\xC1", 1, -1},        // а before Б once both are upper case
-        {"_", "a", -1, 1},              // '_' sits between upper and lower Latin
+        {"\xC0", "z", 1, 1},      // А after every ASCII byte: unsigned, not signed char
+        {"\xFF", "\x80", 1, 1},   // я after Ђ
+        {"\xB8", "\xA8", 1, 0},   // ё, Ё
+        {"\xE0", "\xC1", 1, -1},  // а before Б once both are upper case
+        {"_", "a", -1, 1},        // '_' sits between upper and lower Latin
         {Cp1251("Ёлка"), Cp1251("ЁЛКА"), 1, 0},
     };
     for (const auto& c : cases) {

@@ -1,8 +1,8 @@
 #include "platform/DeviceContext.h"
-#include "platform/PainterDC.h"
-#include "platform/RecordingDC.h"
 #include "platform/CaptionFont.h"
 #include "platform/Cp1251.h"
+#include "platform/PainterDC.h"
+#include "platform/RecordingDC.h"
 
 #include "GuiApp.h"
 
@@ -12,9 +12,9 @@
 #include <QFontMetricsF>
 #include <QImage>
 
-#include <cstdint>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -40,7 +40,7 @@ const TBrushSpec kHollow{TBrushStyle::None, kRed};
 TPenSpec Pen(int width, TPenStyle style = TPenStyle::Solid) { return {style, width, kBlack}; }
 
 QImage Render(int width, int height, const std::function<void(TDeviceContext&)>& draw,
-             QImage::Format format = QImage::Format_RGB32)
+              QImage::Format format = QImage::Format_RGB32)
 {
     QImage image(width, height, format);
     image.fill(Qt::white);
@@ -99,7 +99,7 @@ std::string Saved(const QImage& image, const std::string& name)
     return (ok ? "image written to " : "could not write ") + path.toStdString();
 }
 
-} // namespace
+}  // namespace
 
 TEST(ColorToQColor, ReadsRedFromTheLowByteAndIgnoresTheTopByte)
 {
@@ -125,21 +125,19 @@ TEST(PainterDC, RectangleLeavesOutTheRightColumnAndBottomRowInAnyCornerOrder)
         TPenSpec Pen;
         const char* Expected;
     } cases[] = {
-        {kThinPen,
-         ".........\n"
-         ".######..\n"
-         ".#oooo#..\n"
-         ".#oooo#..\n"
-         ".######..\n"
-         ".........\n"},
+        {kThinPen, ".........\n"
+                   ".######..\n"
+                   ".#oooo#..\n"
+                   ".#oooo#..\n"
+                   ".######..\n"
+                   ".........\n"},
         // Without a pen GDI fills one pixel less to the right and below.
-        {kNoPen,
-         ".........\n"
-         ".ooooo...\n"
-         ".ooooo...\n"
-         ".ooooo...\n"
-         ".........\n"
-         ".........\n"},
+        {kNoPen, ".........\n"
+                 ".ooooo...\n"
+                 ".ooooo...\n"
+                 ".ooooo...\n"
+                 ".........\n"
+                 ".........\n"},
     };
     const int64_t corners[][4] = {{1, 1, 7, 5}, {7, 5, 1, 1}, {7, 1, 1, 5}, {1, 5, 7, 1}};
     for (const auto& c : cases)
@@ -164,13 +162,12 @@ TEST(PainterDC, HollowBrushLeavesTheInteriorAsItWas)
         dc.SetBrush(kHollow);
         dc.Rectangle(1, 1, 6, 5);
     });
-    EXPECT_EQ(Picture(image),
-              "oooooooo\n"
-              "o#####oo\n"
-              "o#ooo#oo\n"
-              "o#ooo#oo\n"
-              "o#####oo\n"
-              "oooooooo\n");
+    EXPECT_EQ(Picture(image), "oooooooo\n"
+                              "o#####oo\n"
+                              "o#ooo#oo\n"
+                              "o#ooo#oo\n"
+                              "o#####oo\n"
+                              "oooooooo\n");
 }
 
 TEST(PainterDC, EllipseKeepsToTheBoxOfRectangleAndItsFillToTheOutline)
@@ -216,13 +213,14 @@ TEST(PainterDC, EllipseKeepsToTheBoxOfRectangleAndItsFillToTheOutline)
 TEST(PainterDC, LineToLeavesOutItsEndAndLightsThePixelsOfItsReverse)
 {
     const TPoint cases[][2] = {
-        {{2, 3}, {12, 3}},  {{12, 3}, {2, 3}},    {{4, 1}, {4, 13}},  {{4, 13}, {4, 1}},
-        {{1, 1}, {13, 13}}, {{13, 1}, {1, 13}},   {{2, 4}, {10, 8}},  {{10, 8}, {2, 4}},
+        {{2, 3}, {12, 3}},   {{12, 3}, {2, 3}},   {{4, 1}, {4, 13}},  {{4, 13}, {4, 1}},
+        {{1, 1}, {13, 13}},  {{13, 1}, {1, 13}},  {{2, 4}, {10, 8}},  {{10, 8}, {2, 4}},
         {{18, 12}, {14, 4}}, {{14, 4}, {18, 12}}, {{0, 0}, {19, 13}}, {{19, 2}, {3, 9}},
     };
     for (const auto& c : cases) {
         const TPoint a = c[0], b = c[1];
-        SCOPED_TRACE(testing::Message() << "(" << a.X << "," << a.Y << ") to (" << b.X << "," << b.Y << ")");
+        SCOPED_TRACE(testing::Message()
+                     << "(" << a.X << "," << a.Y << ") to (" << b.X << "," << b.Y << ")");
         auto line = [](TPoint from, TPoint to) {
             return Render(20, 14, [&](TDeviceContext& dc) {
                 dc.SetPen(kThinPen);
@@ -268,14 +266,13 @@ TEST(PainterDC, PolylineLeavesOutItsLastPointAndKeepsTheCurrentPosition)
         dc.Polyline(points, 3);
         dc.LineTo(1, 4);
     });
-    EXPECT_EQ(Picture(image),
-              "...........\n"
-              ".#.........\n"
-              ".#.........\n"
-              ".#.#######.\n"
-              ".........#.\n"
-              ".........#.\n"
-              "...........\n");
+    EXPECT_EQ(Picture(image), "...........\n"
+                              ".#.........\n"
+                              ".#.........\n"
+                              ".#.#######.\n"
+                              ".........#.\n"
+                              ".........#.\n"
+                              "...........\n");
 }
 
 TEST(PainterDC, DashesAndDotsKeepTheirPhaseOverVerticesAndClipping)
@@ -293,7 +290,8 @@ TEST(PainterDC, DashesAndDotsKeepTheirPhaseOverVerticesAndClipping)
             });
             for (int x = 0; x < 60; ++x) {
                 const int64_t step = x - start;
-                EXPECT_EQ(Black(image, x, 1), step % s.Period < s.On) << "start " << start << " x " << x;
+                EXPECT_EQ(Black(image, x, 1), step % s.Period < s.On)
+                    << "start " << start << " x " << x;
             }
         }
 }
@@ -305,7 +303,11 @@ TEST(PainterDC, WidePenCoversItsWidthWithRoundEnds)
         int Rows;   // rows covered at the middle of the line
         int Reach;  // how far the ends reach past the end points
     } cases[] = {
-        {Pen(0), 1, -1}, {Pen(1), 1, -1}, {Pen(3), 3, 1}, {Pen(5), 5, 2}, {Pen(9), 9, 4},
+        {Pen(0), 1, -1},
+        {Pen(1), 1, -1},
+        {Pen(3), 3, 1},
+        {Pen(5), 5, 2},
+        {Pen(9), 9, 4},
         {Pen(5, TPenStyle::Dash), 5, 2},  // a styled pen wider than one pixel draws solid
     };
     for (const auto& c : cases) {
@@ -388,8 +390,8 @@ TEST(PainterDC, ArcRunsCounterClockwiseFromTheStartRayToTheEndRay)
     for (const auto& f : full) {
         const QImage image = arc(f.Right, f.Bottom, f.Start, f.End);
         const int cx = int(f.Right - 1) / 2, cy = int(f.Bottom - 1) / 2;
-        EXPECT_TRUE(Black(image, 0, cy) && Black(image, int(f.Right - 1), cy) && Black(image, cx, 0) &&
-                    Black(image, cx, int(f.Bottom - 1)))
+        EXPECT_TRUE(Black(image, 0, cy) && Black(image, int(f.Right - 1), cy) &&
+                    Black(image, cx, 0) && Black(image, cx, int(f.Bottom - 1)))
             << Picture(image);
     }
 
@@ -455,30 +457,29 @@ TEST(PainterDC, HugeCoordinatesDrawWhatLandsInTheImage)
         dc.SetBrush(kRedBrush);
         dc.Rectangle(-k2p40, 1, k2p40, k2p40);
     });
-    EXPECT_EQ(Picture(rectangle),
-              "################\n"
-              "################\n"
-              "################\n"
-              "oooooooooooooooo\n"
-              "oooooooooooooooo\n");
+    EXPECT_EQ(Picture(rectangle), "################\n"
+                                  "################\n"
+                                  "################\n"
+                                  "oooooooooooooooo\n"
+                                  "oooooooooooooooo\n");
     const QImage ellipse = Render(16, 5, [](TDeviceContext& dc) {
         dc.SetPen(kThinPen);
         dc.SetBrush(kRedBrush);
         dc.Ellipse(-k2p40, -k2p40, k2p40, k2p40);
     });
-    EXPECT_EQ(Picture(ellipse),
-              "oooooooooooooooo\n"
-              "oooooooooooooooo\n"
-              "oooooooooooooooo\n"
-              "oooooooooooooooo\n"
-              "oooooooooooooooo\n");
+    EXPECT_EQ(Picture(ellipse), "oooooooooooooooo\n"
+                                "oooooooooooooooo\n"
+                                "oooooooooooooooo\n"
+                                "oooooooooooooooo\n"
+                                "oooooooooooooooo\n");
 }
 
 TEST(PainterDC, ExtremeValuesDrawNothingWrong)
 {
     const int64_t values[] = {kMin, kMin + 1, -k2p40, -1, 0, 7, k2p40, kMax - 1, kMax};
     const TPenSpec pens[] = {kThinPen, Pen(0, TPenStyle::Dash), Pen(3),
-                             Pen(std::numeric_limits<int>::max()), Pen(std::numeric_limits<int>::min())};
+                             Pen(std::numeric_limits<int>::max()),
+                             Pen(std::numeric_limits<int>::min())};
     for (const TPenSpec& pen : pens)
         for (int64_t a : values)
             for (int64_t b : values) {
@@ -542,7 +543,8 @@ TEST(RecordingDC, RecordsEachCallWithThePenAndBrushInEffect)
     EXPECT_EQ(dc.Calls, expected) << ToString(dc.Calls);
     EXPECT_EQ(dc.Pen(), kNoPen);
     EXPECT_EQ(dc.Brush(), kHollow);
-    EXPECT_EQ(ToString(dc.Calls[0]), "LineTo (1,2) (3,4) pen Dash 2 0x00123456 brush Solid 0x00FFFFFF");
+    EXPECT_EQ(ToString(dc.Calls[0]),
+              "LineTo (1,2) (3,4) pen Dash 2 0x00123456 brush Solid 0x00FFFFFF");
 }
 
 namespace {
@@ -557,7 +559,8 @@ QImage Blank(int width, int height, QRgb color = qRgb(255, 255, 255))
 }
 
 // Pixels that differ from the background colour.
-std::set<std::pair<int, int>> PaintedPixels(const QImage& image, QRgb background = qRgb(255, 255, 255))
+std::set<std::pair<int, int>> PaintedPixels(const QImage& image,
+                                            QRgb background = qRgb(255, 255, 255))
 {
     std::set<std::pair<int, int>> pixels;
     for (int y = 0; y < image.height(); ++y)
@@ -571,9 +574,12 @@ std::set<std::pair<int, int>> PaintedPixels(const QImage& image, QRgb background
 // about (cx, cy): (1, 0) goes to (0, -1) and (0, 1) to (1, 0).
 TXForm QuarterTurn(float cx, float cy) { return {0, -1, 1, 0, cx - cy, cy + cx}; }
 
-TPoint QuarterTurned(TPoint p, int64_t cx, int64_t cy) { return {cx + (p.Y - cy), cy - (p.X - cx)}; }
+TPoint QuarterTurned(TPoint p, int64_t cx, int64_t cy)
+{
+    return {cx + (p.Y - cy), cy - (p.X - cx)};
+}
 
-} // namespace
+}  // namespace
 
 TEST(PainterDC, PatternBrushIsTiledFromTheBrushOrigin)
 {
@@ -611,12 +617,13 @@ TEST(PainterDC, PatternBrushIsTiledFromTheBrushOrigin)
                 const auto painted = PaintedPixels(image);
                 ASSERT_GT(painted.size(), 100u) << "fill " << f << ", " << Saved(image, "pattern");
                 // kMin and kMax leave remainders -2 (3 - 2 = 1) and 1 (of 2).
-                const int64_t ox = origin.X == kMin ? 1 : origin.X, oy = origin.Y == kMax ? 1 : origin.Y;
+                const int64_t ox = origin.X == kMin ? 1 : origin.X,
+                              oy = origin.Y == kMax ? 1 : origin.Y;
                 for (const auto& [x, y] : painted) {
                     const int px = int(((x - ox) % 3 + 3) % 3), py = int(((y - oy) % 2 + 2) % 2);
                     ASSERT_EQ(image.pixel(x, y), bits[py][px] ? b : a)
-                        << "fill " << f << " origin " << origin.X << "," << origin.Y << " pixel " << x << ","
-                        << y << ", " << Saved(image, "pattern");
+                        << "fill " << f << " origin " << origin.X << "," << origin.Y << " pixel "
+                        << x << "," << y << ", " << Saved(image, "pattern");
                 }
             }
 
@@ -652,7 +659,8 @@ TEST(PainterDC, OpaqueModeFillsTheGapsOfStyledThinLinesWithTheBackground)
                     const bool onLine = line.count({x, y}) > 0;
                     const bool black = Black(image, x, y), red = Red(image, x, y);
                     gaps += onLine && !black;
-                    ASSERT_TRUE(onLine ? black || (mode == TBkMode::Opaque ? red : !red) : !black && !red)
+                    ASSERT_TRUE(onLine ? black || (mode == TBkMode::Opaque ? red : !red)
+                                       : !black && !red)
                         << int(style) << " mode " << int(mode) << " at " << x << "," << y << ", "
                         << Saved(image, "gaps");
                 }
@@ -673,8 +681,8 @@ TEST(PainterDC, OpaqueModeFillsTheGapsOfStyledThinLinesWithTheBackground)
     const QImage dotted = ellipse(TPenStyle::Dot, TBkMode::Opaque);
     const auto covered = PaintedPixels(dotted);
     for (const auto& pixel : BlackPixels(ellipse(TPenStyle::Solid, TBkMode::Opaque)))
-        ASSERT_TRUE(covered.count(pixel)) << pixel.first << "," << pixel.second << ", "
-                                          << Saved(dotted, "dotted_ellipse");
+        ASSERT_TRUE(covered.count(pixel))
+            << pixel.first << "," << pixel.second << ", " << Saved(dotted, "dotted_ellipse");
     EXPECT_TRUE(PaintedBox(ellipse(TPenStyle::Dot, TBkMode::Transparent)).isValid());
 }
 
@@ -707,8 +715,8 @@ TEST(PainterDC, TextSitsInItsCellTurnedByTheEscapement)
                 dc.TextOut(60, 100, text);
             });
             auto where = [&] {
-                return "escapement " + std::to_string(c.Escapement) + " mode " + std::to_string(int(mode)) +
-                       ", " + Saved(image, "text");
+                return "escapement " + std::to_string(c.Escapement) + " mode " +
+                       std::to_string(int(mode)) + ", " + Saved(image, "text");
             };
             const QRect slack = c.Cell.adjusted(-1, -1, 1, 1);
             int textPixels = 0, bkPixels = 0, blended = 0;
@@ -725,7 +733,8 @@ TEST(PainterDC, TextSitsInItsCellTurnedByTheEscapement)
                 EXPECT_GT(bkPixels, c.Cell.width() * c.Cell.height() / 3) << where();
                 // Near the anchor the cell holds no glyph: background.
                 const QPoint inner = c.Cell.center() + (QPoint(60, 100) - c.Cell.center()) * 0.9;
-                EXPECT_EQ(image.pixel(inner), bkColor) << inner.x() << "," << inner.y() << ", " << where();
+                EXPECT_EQ(image.pixel(inner), bkColor)
+                    << inner.x() << "," << inner.y() << ", " << where();
             } else {
                 EXPECT_EQ(bkPixels, 0) << where();
             }
@@ -768,8 +777,8 @@ TEST(PainterDC, WorldTransformMapsEveryPointBeforeDrawing)
             });
         };
         const QImage image = draw(points, QuarterTurn(20, 15));
-        EXPECT_EQ(Picture(image), Picture(draw(turned, TXForm()))) << "pen width " << pen.Width << ", "
-                                                                   << Saved(image, "turned");
+        EXPECT_EQ(Picture(image), Picture(draw(turned, TXForm())))
+            << "pen width " << pen.Width << ", " << Saved(image, "turned");
     }
 
     // A whole-pixel shift draws every call's pixels shifted, text included.
@@ -866,7 +875,8 @@ TEST(PainterDC, ClipRegionCutsEveryCall)
             dc.SelectClipPolygon(triangle, 3);
             fills[f](dc);
         });
-        EXPECT_EQ(PaintedPixels(image), inside) << "fill " << f << ", " << Saved(image, "clip_polygon");
+        EXPECT_EQ(PaintedPixels(image), inside)
+            << "fill " << f << ", " << Saved(image, "clip_polygon");
     }
 
     // A rectangle keeps its right column and bottom row out, whichever call draws;
@@ -886,7 +896,8 @@ TEST(PainterDC, ClipRegionCutsEveryCall)
                     dc.SelectClipRect(12, 10, 5, 4);
                 fills[f](dc);
             });
-            EXPECT_EQ(PaintedPixels(image), inRect) << "fill " << f << ", " << Saved(image, "clip_rect");
+            EXPECT_EQ(PaintedPixels(image), inRect)
+                << "fill " << f << ", " << Saved(image, "clip_rect");
         }
 
     // Empty regions clip everything away; the whole view brings everything back.
@@ -971,7 +982,9 @@ TEST(PainterDC, StretchCopyTakesTheNearestSourcePixelAndLeavesWhatMapsOutside)
             for (int x = 0; x < image.width(); ++x) {
                 const QRgb p = image.pixel(x, y);
                 const auto it = std::find(std::begin(colors), std::end(colors), p);
-                text += it != std::end(colors) ? char('a' + (it - std::begin(colors))) : p == qRgb(255, 255, 255) ? '.' : '?';
+                text += it != std::end(colors)     ? char('a' + (it - std::begin(colors)))
+                        : p == qRgb(255, 255, 255) ? '.'
+                                                   : '?';
             }
             text += '\n';
         }
@@ -1044,12 +1057,11 @@ TEST(PainterDC, StretchCopyTakesTheNearestSourcePixelAndLeavesWhatMapsOutside)
     const QImage zoomed = Render(8, 5, [&](TDeviceContext& dc) {
         dc.StretchCopy(5 - big, 2 - 2 * big, 3 * big, 4 * big, source, 0, 0, 3, 2);
     });
-    EXPECT_EQ(picture(zoomed),
-              "aaaaabbb\n"
-              "aaaaabbb\n"
-              "dddddeee\n"
-              "dddddeee\n"
-              "dddddeee\n")
+    EXPECT_EQ(picture(zoomed), "aaaaabbb\n"
+                               "aaaaabbb\n"
+                               "dddddeee\n"
+                               "dddddeee\n"
+                               "dddddeee\n")
         << Saved(zoomed, "stretch_zoomed");
     const QImage extreme = Render(8, 5, [&](TDeviceContext& dc) {
         dc.StretchCopy(kMin, kMin, kMax, kMax, source, kMin, kMax, kMax, kMax);
@@ -1090,25 +1102,25 @@ TEST(PainterDC, RasterColoursItsSetBitsStretchedAndLeavesTheRest)
     for (const QImage& raster : {msb, lsb})
         for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888}) {
             // Destination pixel d takes bit floor((d - x) * 3 / 6).
-            const QImage image = draw([&](TDeviceContext& dc) { dc.DrawRaster(1, 1, 6, 4, raster, kBlue); },
-                                      format);
-            EXPECT_EQ(picture(image),
-                      "........\n"
-                      ".##..##.\n"
-                      ".##..##.\n"
-                      "...####.\n"
-                      "...####.\n")
+            const QImage image =
+                draw([&](TDeviceContext& dc) { dc.DrawRaster(1, 1, 6, 4, raster, kBlue); }, format);
+            EXPECT_EQ(picture(image), "........\n"
+                                      ".##..##.\n"
+                                      ".##..##.\n"
+                                      "...####.\n"
+                                      "...####.\n")
                 << Saved(image, "raster");
             const int64_t big = int64_t(1) << 31;
             const QImage zoomed = draw(
-                [&](TDeviceContext& dc) { dc.DrawRaster(3 - big, 2 - big, 3 * big, 2 * big, raster, kBlue); },
+                [&](TDeviceContext& dc) {
+                    dc.DrawRaster(3 - big, 2 - big, 3 * big, 2 * big, raster, kBlue);
+                },
                 format);
-            EXPECT_EQ(picture(zoomed),
-                      "###.....\n"
-                      "###.....\n"
-                      "...#####\n"
-                      "...#####\n"
-                      "...#####\n")
+            EXPECT_EQ(picture(zoomed), "###.....\n"
+                                       "###.....\n"
+                                       "...#####\n"
+                                       "...#####\n"
+                                       "...#####\n")
                 << Saved(zoomed, "raster_zoomed");
         }
 

@@ -1,5 +1,5 @@
-#include "platform/Exceptions.h"
 #include "platform/FileBuffer.h"
+#include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
 

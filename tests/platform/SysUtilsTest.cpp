@@ -1,6 +1,6 @@
+#include "platform/SysUtils.h"
 #include "platform/Cp1251.h"
 #include "platform/Exceptions.h"
-#include "platform/SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ TEST(SysUtils, StrToIntRules)
         {"-123", -123},
         {"0012", 12},
         {"  \t\r\n42", 42},
-        {std::string("\x01\x1F", 2) + "7", 7},   // every byte <= ' ' is a blank
+        {std::string("\x01\x1F", 2) + "7", 7},  // every byte <= ' ' is a blank
         {std::string("\0", 1) + "7", 7},
         {"2147483647", kIntMax},
         {"-2147483648", kIntMin},
@@ -53,13 +53,13 @@ TEST(SysUtils, StrToIntRules)
         {"0x80000000", kIntMin},
         {"-$80000000", kIntMin},
         {"-$FFFFFFFF", 1},
-        {"$000000001", 1},                       // leading zeros do not count
+        {"$000000001", 1},  // leading zeros do not count
         {"$100000000", std::nullopt},
         {"$FFFFFFFFF", std::nullopt},
         // what is not an integer
         {"", std::nullopt},
         {"   ", std::nullopt},
-        {"12 ", std::nullopt},                   // trailing blanks are not allowed
+        {"12 ", std::nullopt},  // trailing blanks are not allowed
         {"+", std::nullopt},
         {"-", std::nullopt},
         {"$", std::nullopt},
@@ -76,7 +76,9 @@ TEST(SysUtils, StrToIntRules)
         {"x10", std::nullopt},
         {"1.0", std::nullopt},
         {"1e3", std::nullopt},
-        {"\xB9" "1", std::nullopt},
+        {"\xB9"
+         "1",
+         std::nullopt},
     };
     for (const auto& c : cases) {
         int value = 777;
@@ -139,14 +141,14 @@ TEST(SysUtils, StrToFloatRules)
         std::optional<double> value;  // nullopt: not a number
     } cases[] = {
         {"1.5", 1.5},
-        {" \t1.5 \r\n", 1.5},                    // blanks on both sides
+        {" \t1.5 \r\n", 1.5},  // blanks on both sides
         {"-2.5e-3", -2.5e-3},
         {"+.5", 0.5},
         {"5.", 5.0},
         {"1E5", 1e5},
         {"1e+05", 1e5},
         {"007", 7.0},
-        {"0.1", 0.1},                            // correctly rounded
+        {"0.1", 0.1},  // correctly rounded
         {"123456789012345678901234567890", 123456789012345678901234567890.0},
         {"1.7976931348623157e308", std::numeric_limits<double>::max()},
         {"4.9e-324", denormMin},
@@ -154,14 +156,14 @@ TEST(SysUtils, StrToFloatRules)
         // too large fails, too small becomes zero
         {"1e309", std::nullopt},
         {"-1e400", std::nullopt},
-        {"0.0000000000000000000000001e400", std::nullopt},   // 1e375
+        {"0.0000000000000000000000001e400", std::nullopt},  // 1e375
         {"1e-400", 0.0},
         {"100000e-330", 0.0},
         {"1e99999999999999999999", std::nullopt},
         // what is not a number
         {"", std::nullopt},
         {"  ", std::nullopt},
-        {"1,5", std::nullopt},                   // the separator is always '.'
+        {"1,5", std::nullopt},  // the separator is always '.'
         {".", std::nullopt},
         {"-", std::nullopt},
         {"e5", std::nullopt},
@@ -213,22 +215,22 @@ TEST(SysUtils, FloatToStrGeneralFormat)
         {1.5, "1.5"},
         {-1.5, "-1.5"},
         {100, "100"},
-        {static_cast<double>(0.1f), "0.100000001490116"},   // a 4-byte field widened
+        {static_cast<double>(0.1f), "0.100000001490116"},  // a 4-byte field widened
         {0.1, "0.1"},
         {1.0 / 3, "0.333333333333333"},
-        {2.0 / 3, "0.666666666666667"},                      // rounded, not cut
+        {2.0 / 3, "0.666666666666667"},  // rounded, not cut
         {123.456, "123.456"},
         {1234567890.123456789, "1234567890.12346"},
         {123456789012345, "123456789012345"},
         {999999999999999, "999999999999999"},
         {1e15, "1E15"},
-        {999999999999999.9, "1E15"},                         // rounding carries into the exponent
+        {999999999999999.9, "1E15"},  // rounding carries into the exponent
         {1234567890123456.123, "1.23456789012346E15"},
         {1.5e20, "1.5E20"},
         {-1e100, "-1E100"},
         {0.0001, "0.0001"},
         {0.000442615029219009, "0.000442615029219009"},
-        {0.00009999999999999999, "0.0001"},                  // rounds up to 1E-4
+        {0.00009999999999999999, "0.0001"},  // rounds up to 1E-4
         {9.99999999999999e-5, "9.99999999999999E-5"},
         {0.00001, "1E-5"},
         {0.0000442615029219009, "4.42615029219009E-5"},

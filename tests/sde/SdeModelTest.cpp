@@ -1,5 +1,5 @@
-#include "outside/sde/SchematicLoader.h"
 #include "outside/sde/SdeModel.h"
+#include "outside/sde/SchematicLoader.h"
 #include "platform/Cp1251.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +13,9 @@
 
 namespace {
 
-QByteArray Utf8(const char8_t* text)
-{
-    return QByteArray(reinterpret_cast<const char*>(text));
-}
+QByteArray Utf8(const char8_t* text) { return QByteArray(reinterpret_cast<const char*>(text)); }
 
-QString W(const char8_t* text)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(text));
-}
+QString W(const char8_t* text) { return QString::fromUtf8(reinterpret_cast<const char*>(text)); }
 
 // The message of the refusal, or "" when the text loads.
 std::string Refusal(const QByteArray& text)
@@ -115,7 +109,8 @@ TEST_F(SdeModelFixture, ParamsStartWithTheName)
     EXPECT_THROW(p.Item(6), ESDEError);
     EXPECT_THROW(p.Item(-1), ESDEError);
     const std::string missing = ErrorOf([&] { p.Item(W(u8"цвет_заполнения")); });
-    EXPECT_NE(missing.find(Cp1251(u8"Нет параметра \"цвет_заполнения\" у элемента с id \"bus\"")), std::string::npos)
+    EXPECT_NE(missing.find(Cp1251(u8"Нет параметра \"цвет_заполнения\" у элемента с id \"bus\"")),
+              std::string::npos)
         << missing;
     // Exact names: case and underscores count.
     EXPECT_THROW(p.Item(W(u8"Цвет")), ESDEError);
@@ -192,13 +187,10 @@ TEST(SchematicLoader, ColourForms)
         const char* json;
         uint32_t color;
     } cases[] = {
-        {R"("0x0000FF")", 0xFFu},
-        {R"("$ff")", 0xFFu},
-        {R"("16711680")", 0xFF0000u},
-        {R"(" 12")", 12u},
+        {R"("0x0000FF")", 0xFFu},     {R"("$ff")", 0xFFu},
+        {R"("16711680")", 0xFF0000u}, {R"(" 12")", 12u},
         {"4294967295", 0xFFFFFFFFu},  // the top byte as the control may set it
-        {"-1", 0xFFFFFFFFu},
-        {R"("$FFFFFFFF")", 0xFFFFFFFFu},
+        {"-1", 0xFFFFFFFFu},          {R"("$FFFFFFFF")", 0xFFFFFFFFu},
     };
     for (const auto& c : cases) {
         const auto doc = ParseSchematic(QByteArray(R"({"pages":[{"color":)") + c.json + "}]}");
@@ -214,9 +206,11 @@ TEST(SchematicLoader, DamagedFilesNameThePlace)
     } cases[] = {
         {u8"", u8"файл пуст"},
         {u8" \r\n\t", u8"файл пуст"},
-        {u8"{\n  \"pages\": [\n    {\"elements\": [1 2]}\n  ]\n}", u8"строка 3, столбец 22: ошибка синтаксиса JSON: нет запятой"},
+        {u8"{\n  \"pages\": [\n    {\"elements\": [1 2]}\n  ]\n}",
+         u8"строка 3, столбец 22: ошибка синтаксиса JSON: нет запятой"},
         // columns count characters, not bytes
-        {u8"{\"pages\":[{\"elements\":[{\"type\":\"линия\" \"x\":1}]}]}", u8"строка 1, столбец 41: ошибка синтаксиса JSON"},
+        {u8"{\"pages\":[{\"elements\":[{\"type\":\"линия\" \"x\":1}]}]}",
+         u8"строка 1, столбец 41: ошибка синтаксиса JSON"},
         {u8"{\"pages\":[{}]} x", u8"строка 1, столбец 16: ошибка синтаксиса JSON: лишний текст"},
         {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"y\":1e400}]}]}", u8"недопустимое число"},
         {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"y\":NaN}]}]}", u8"ошибка синтаксиса JSON"},
@@ -233,49 +227,81 @@ TEST(SchematicLoader, DamagedFilesNameThePlace)
         {u8"{\"pages\":[{\"color\":1.5}]}", u8"страница 1: поле \"color\""},
         {u8"{\"pages\":[{\"color\":4294967296}]}", u8"страница 1: поле \"color\""},
         {u8"{\"pages\":[{\"colour\":1}]}", u8"страница 1: неизвестное поле \"colour\""},
-        {u8"{\"pages\":[{\"elements\":null}]}", u8"страница 1: поле \"elements\": ожидается массив"},
-        {u8"{\"pages\":[{\"elements\":[\"линия\"]}]}", u8"страница 1, элемент 1: элемент должен быть объектом"},
-        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\"},{\"id\":\"a\"}]}]}", u8"страница 1, элемент 2 (id \"a\"): нет поля \"type\""},
-        {u8"{\"pages\":[{\"elements\":[{\"type\":\"\"}]}]}", u8"страница 1, элемент 1: поле \"type\" пусто"},
-        {u8"{\"pages\":[{\"elements\":[{\"type\":7}]}]}", u8"страница 1, элемент 1: поле \"type\": ожидается текст"},
-        {u8"{\"pages\":[{\"elements\":[{\"id\":1,\"type\":\"a\"}]}]}", u8"страница 1, элемент 1: поле \"id\": ожидается текст"},
+        {u8"{\"pages\":[{\"elements\":null}]}",
+         u8"страница 1: поле \"elements\": ожидается массив"},
+        {u8"{\"pages\":[{\"elements\":[\"линия\"]}]}",
+         u8"страница 1, элемент 1: элемент должен быть объектом"},
+        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\"},{\"id\":\"a\"}]}]}",
+         u8"страница 1, элемент 2 (id \"a\"): нет поля \"type\""},
+        {u8"{\"pages\":[{\"elements\":[{\"type\":\"\"}]}]}",
+         u8"страница 1, элемент 1: поле \"type\" пусто"},
+        {u8"{\"pages\":[{\"elements\":[{\"type\":7}]}]}",
+         u8"страница 1, элемент 1: поле \"type\": ожидается текст"},
+        {u8"{\"pages\":[{\"elements\":[{\"id\":1,\"type\":\"a\"}]}]}",
+         u8"страница 1, элемент 1: поле \"id\": ожидается текст"},
         {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\\u0000b\"}]}]}", u8"символ с кодом 0"},
-        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"vertex\":[]}]}]}", u8"неизвестное поле \"vertex\""},
+        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"vertex\":[]}]}]}",
+         u8"неизвестное поле \"vertex\""},
         {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"orient\":1.5}]}]}", u8"поле \"orient\""},
-        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"orient\":2147483648}]}]}", u8"поле \"orient\""},
+        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"orient\":2147483648}]}]}",
+         u8"поле \"orient\""},
         {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"orient\":\"1\"}]}]}", u8"поле \"orient\""},
-        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"x\":\"10\"}]}]}", u8"элемент 1: координата x: ожидается число"},
-        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"x\":1e9}]}]}", u8"элемент 1: координата x вне пределов"},
-        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"y\":-100000000.5}]}]}", u8"элемент 1: координата y вне пределов"},
-        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"vertices\":[[1,2],[3]]}]}]}", u8"элемент 1, вершина 2: ожидается пара чисел"},
-        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"vertices\":[[1,2],[3,1e300]]}]}]}", u8"вершина 2: координата y вне пределов"},
-        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"vertices\":[[1,null]]}]}]}", u8"вершина 1: координата y: ожидается число"},
-        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"vertices\":{}}]}]}", u8"поле \"vertices\""},
-        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"params\":[[\"a\",\"b\"],[\"c\"]]}]}]}", u8"элемент 1, параметр 2: ожидается пара"},
-        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"params\":[[\"a\",true]]}]}]}", u8"параметр 1: значение параметра: ожидается текст или число"},
-        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"params\":[[1,\"b\"]]}]}]}", u8"параметр 1: имя параметра: ожидается текст"},
-        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"params\":[[\"имя\",\"b\"]]}]}]}", u8"параметр 1: параметр \"имя\" задаётся полем \"id\""},
-        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"params\":{\"a\":\"b\"}}]}]}", u8"поле \"params\""},
-        {u8"{\"pages\":[{\"elements\":[{\"id\":\"a\",\"type\":\"a\"},{\"id\":\"a\",\"type\":\"b\"}]}]}",
-         u8"страница 1, элемент 2 (id \"a\"): id \"a\" уже есть у элемента: страница 1, элемент 1 (id \"a\")"},
-        {u8"{\"pages\":[{\"elements\":[{\"id\":\"a\",\"type\":\"a\"}]},{\"elements\":[{\"type\":\"c\",\"elements\":[{\"id\":\"a\",\"type\":\"b\"}]}]}]}",
+        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"x\":\"10\"}]}]}",
+         u8"элемент 1: координата x: ожидается число"},
+        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"x\":1e9}]}]}",
+         u8"элемент 1: координата x вне пределов"},
+        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"y\":-100000000.5}]}]}",
+         u8"элемент 1: координата y вне пределов"},
+        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"vertices\":[[1,2],[3]]}]}]}",
+         u8"элемент 1, вершина 2: ожидается пара чисел"},
+        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"vertices\":[[1,2],[3,1e300]]}]}]}",
+         u8"вершина 2: координата y вне пределов"},
+        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"vertices\":[[1,null]]}]}]}",
+         u8"вершина 1: координата y: ожидается число"},
+        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"vertices\":{}}]}]}",
+         u8"поле \"vertices\""},
+        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"params\":[[\"a\",\"b\"],[\"c\"]]}]}]}",
+         u8"элемент 1, параметр 2: ожидается пара"},
+        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"params\":[[\"a\",true]]}]}]}",
+         u8"параметр 1: значение параметра: ожидается текст или число"},
+        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"params\":[[1,\"b\"]]}]}]}",
+         u8"параметр 1: имя параметра: ожидается текст"},
+        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"params\":[[\"имя\",\"b\"]]}]}]}",
+         u8"параметр 1: параметр \"имя\" задаётся полем \"id\""},
+        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"params\":{\"a\":\"b\"}}]}]}",
+         u8"поле \"params\""},
+        {u8"{\"pages\":[{\"elements\":[{\"id\":\"a\",\"type\":\"a\"},{\"id\":\"a\",\"type\":\"b\"}]"
+         u8"}]}",
+         u8"страница 1, элемент 2 (id \"a\"): id \"a\" уже есть у элемента: страница 1, элемент 1 "
+         u8"(id \"a\")"},
+        {u8"{\"pages\":[{\"elements\":[{\"id\":\"a\",\"type\":\"a\"}]},{\"elements\":[{\"type\":"
+         u8"\"c\",\"elements\":[{\"id\":\"a\",\"type\":\"b\"}]}]}]}",
          u8"страница 2, элемент 1.1 (id \"a\"): id \"a\" уже есть"},
-        {u8"{\"pages\":[{\"elements\":[{\"id\":\"q\",\"type\":\"a\",\"nodes\":[[\"q\"],[\"zz\"]]}]}]}",
+        {u8"{\"pages\":[{\"elements\":[{\"id\":\"q\",\"type\":\"a\",\"nodes\":[[\"q\"],[\"zz\"]]}]}"
+         u8"]}",
          u8"страница 1, элемент 1 (id \"q\"), узел 2: нет элемента с id \"zz\""},
-        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"nodes\":[[\"b\"]]}]},{\"elements\":[{\"id\":\"b\",\"type\":\"a\"}]}]}",
-         u8"страница 1, элемент 1, узел 1: элемент с id \"b\" стоит на другой странице: страница 2, элемент 1"},
-        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"nodes\":[\"b\"]}]}]}", u8"узел 1: узел: ожидается массив"},
-        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"nodes\":[[\"\"]]}]}]}", u8"узел 1: пустой id в узле"},
-        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"nodes\":[[3]]}]}]}", u8"узел 1: id в узле: ожидается текст"},
-        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\"},{\"type\":\"c\",\"elements\":[{\"type\":\"b\"},"
+        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"nodes\":[[\"b\"]]}]},{\"elements\":[{"
+         u8"\"id\":\"b\",\"type\":\"a\"}]}]}",
+         u8"страница 1, элемент 1, узел 1: элемент с id \"b\" стоит на другой странице: страница "
+         u8"2, элемент 1"},
+        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"nodes\":[\"b\"]}]}]}",
+         u8"узел 1: узел: ожидается массив"},
+        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"nodes\":[[\"\"]]}]}]}",
+         u8"узел 1: пустой id в узле"},
+        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\",\"nodes\":[[3]]}]}]}",
+         u8"узел 1: id в узле: ожидается текст"},
+        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\"},{\"type\":\"c\",\"elements\":[{\"type\":"
+         u8"\"b\"},"
          u8"{\"id\":\"q1\",\"type\":\"b\",\"x\":true}]}]}]}",
          u8"страница 1, элемент 2.2 (id \"q1\"): координата x"},
-        {u8"{\"pages\":[{\"elements\":[{\"type\":\"c\",\"elements\":{}}]}]}", u8"страница 1, элемент 1: поле \"elements\""},
+        {u8"{\"pages\":[{\"elements\":[{\"type\":\"c\",\"elements\":{}}]}]}",
+         u8"страница 1, элемент 1: поле \"elements\""},
     };
     for (const auto& c : cases) {
         const std::string message = Refusal(Utf8(c.json));
         const std::string source = ToCp1251(W(c.json));
-        EXPECT_EQ(message.rfind(Cp1251(u8"Схема не прочитана: "), 0), 0u) << source << "\n" << message;
+        EXPECT_EQ(message.rfind(Cp1251(u8"Схема не прочитана: "), 0), 0u) << source << "\n"
+                                                                          << message;
         EXPECT_NE(message.find(Cp1251(c.message)), std::string::npos) << source << "\n" << message;
     }
 }
@@ -307,7 +333,8 @@ TEST(SchematicLoader, BoundsHoldAtTheLimitAndRefuseOnePast)
     for (const auto& c : cases) {
         EXPECT_EQ(Refusal(one(c.field, c.item, c.limit)), "") << c.field;
         const std::string message = Refusal(one(c.field, c.item, c.limit + 1));
-        EXPECT_NE(message.find(Cp1251(u8"страница 1, элемент 1 (id \"e\"): ") + Cp1251(c.message)), std::string::npos)
+        EXPECT_NE(message.find(Cp1251(u8"страница 1, элемент 1 (id \"e\"): ") + Cp1251(c.message)),
+                  std::string::npos)
             << c.field << ": " << message;
     }
 
@@ -318,7 +345,8 @@ TEST(SchematicLoader, BoundsHoldAtTheLimitAndRefuseOnePast)
         return s + "]]}]}]}";
     };
     EXPECT_EQ(Refusal(ids(TSchematicLoader::MaxNodeIds)), "");
-    EXPECT_NE(Refusal(ids(TSchematicLoader::MaxNodeIds + 1)).find(Cp1251(u8"узел 1: id в узле больше 10000")),
+    EXPECT_NE(Refusal(ids(TSchematicLoader::MaxNodeIds + 1))
+                  .find(Cp1251(u8"узел 1: id в узле больше 10000")),
               std::string::npos);
 
     // Nesting: depth 32 loads, depth 33 is refused at the innermost element.
@@ -335,7 +363,8 @@ TEST(SchematicLoader, BoundsHoldAtTheLimitAndRefuseOnePast)
     std::string path = Cp1251(u8"страница 1, элемент 1");
     for (int i = 1; i < 33; ++i)
         path += ".1";
-    EXPECT_NE(Refusal(nested(33)).find(path + Cp1251(u8": вложенность элементов больше 32")), std::string::npos);
+    EXPECT_NE(Refusal(nested(33)).find(path + Cp1251(u8": вложенность элементов больше 32")),
+              std::string::npos);
 
     // The size is refused before any parsing.
     QByteArray huge(TSchematicLoader::MaxFileSize + 1, ' ');
@@ -364,9 +393,11 @@ TEST(SchematicLoader, LoadFromFile)
     const std::string badName = ToCp1251(QDir::toNativeSeparators(bad));
     EXPECT_EQ(ErrorOf([&] { LoadSchematic(bad); }),
               Cp1251(u8"Файл схемы \"") + badName +
-                  Cp1251(u8"\" не прочитан: страница 1, элемент 1: координата x вне пределов ±100000000 (10000000000)"));
+                  Cp1251(u8"\" не прочитан: страница 1, элемент 1: координата x вне пределов "
+                         u8"±100000000 (10000000000)"));
     for (const QString& name : {missing, dir.path()}) {
         const std::string message = ErrorOf([&] { LoadSchematic(name); });
-        EXPECT_EQ(message, Cp1251(u8"Не удаётся открыть файл схемы \"") + ToCp1251(QDir::toNativeSeparators(name)) + "\"");
+        EXPECT_EQ(message, Cp1251(u8"Не удаётся открыть файл схемы \"") +
+                               ToCp1251(QDir::toNativeSeparators(name)) + "\"");
     }
 }

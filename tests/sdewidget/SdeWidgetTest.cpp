@@ -22,10 +22,7 @@
 
 namespace {
 
-QString W(const char8_t* text)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(text));
-}
+QString W(const char8_t* text) { return QString::fromUtf8(reinterpret_cast<const char*>(text)); }
 
 // Markers at (0, 0) and (100, 100) give every small schematic below the same
 // extent, so the view's centre shows the schematic point (50, 50).
@@ -90,18 +87,22 @@ protected:
         const QImage image = Picture();
         return image.pixelColor(image.width() / 2, image.height() / 2);
     }
-    QString Label(const char* name) const { return Form->findChild<QLabel*>(QLatin1String(name))->text(); }
+    QString Label(const char* name) const
+    {
+        return Form->findChild<QLabel*>(QLatin1String(name))->text();
+    }
     // The schematic coordinates the status line gives for a point of the view.
     QString MouseAt(const QPointF& at) const
     {
-        QMouseEvent move(QEvent::MouseMove, at, View()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, at, View()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QCoreApplication::sendEvent(View(), &move);
         return Label("SdeMouse");
     }
     void Wheel(const QPointF& at, int delta)
     {
-        QWheelEvent wheel(at, View()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent wheel(at, View()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(View(), &wheel);
     }
 
@@ -150,7 +151,8 @@ TEST_F(SdeWidgetFixture, AFileThatDoesNotLoadThrowsAndKeepsTheOpenSchematic)
     } cases[] = {
         {"syntax.sde", QByteArray(R"({ "pages": [ { "elements": [ )")},
         {"empty.sde", QByteArray()},
-        {"unknown-id.sde", QByteArray(R"({ "pages": [ { "elements": [ { "type": "a", "nodes": [["x"]] } ] } ] })")},
+        {"unknown-id.sde",
+         QByteArray(R"({ "pages": [ { "elements": [ { "type": "a", "nodes": [["x"]] } ] } ] })")},
         {"no-pages.sde", QByteArray(R"({ "pages": [] })")},
     };
     for (const auto& c : cases) {
@@ -239,7 +241,8 @@ TEST_F(SdeWidgetFixture, StoredSettingsShowAndHideTheParts)
 
 TEST_F(SdeWidgetFixture, TheViewDrawsElementsInTheirColoursOnThePageColour)
 {
-    const QString markers = W(u8R"({ "type": "точка", "x": 0, "y": 0 }, { "type": "точка", "x": 100, "y": 100 })");
+    const QString markers =
+        W(u8R"({ "type": "точка", "x": 0, "y": 0 }, { "type": "точка", "x": 100, "y": 100 })");
     const struct {
         const char* Name;
         const char8_t* Element;
@@ -269,8 +272,9 @@ TEST_F(SdeWidgetFixture, TheViewDrawsElementsInTheirColoursOnThePageColour)
     Show();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        const QString text = QStringLiteral(R"({ "pages": [ { "color": "$C0C0C0", "elements": [ %1, %2 ] } ] })")
-                                 .arg(W(c.Element), markers);
+        const QString text =
+            QStringLiteral(R"({ "pages": [ { "color": "$C0C0C0", "elements": [ %1, %2 ] } ] })")
+                .arg(W(c.Element), markers);
         Form->SetFileName(Write("case.sde", text.toUtf8()));
         // The last case's polygon widens the extent; the centre still lies on it.
         EXPECT_EQ(CenterPixel(), c.Center);
