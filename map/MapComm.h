@@ -509,9 +509,9 @@ public:
     TMapPage* Page;
     // The level made current in the layers editor; -1 none.
     int CurrentIndex = -1;
-    // Checking aid: node placement visits every node of the set, as the plain
-    // definition reads, instead of asking the position and link indices. The
-    // results are the same; only the cost differs.
+    // The plain walk, kept to check the indices against: node placement visits
+    // every node of the set instead of asking the position and link indices.
+    // The results are the same; only the cost differs.
     bool PlainNodeSearch = false;
 
     TMapMarks* Marks() const { return MarkLibrary; }
@@ -539,9 +539,9 @@ public:
     // The energization trace: clears every node, then traces from every source
     // in level, line and node order. It does not repaint.
     void Trace();
-    // Checking aid: the trace tests membership of a source's queue by walking
-    // it, as the plain definition reads, instead of by visit stamps. The
-    // results are the same; only the cost differs.
+    // The plain walk, kept to check the visit stamps against: the trace tests
+    // membership of a source's queue by walking the queue. The results are
+    // the same; only the cost differs.
     bool PlainTrace = false;
 
     // On every level: RemoveLinksToNode, ShiftLinkNodes.

@@ -35,8 +35,8 @@ public:
     TMapPage* Page;          // not owned; none for the library layer
     // The objects that the last rendering of the page drew (not owned).
     std::vector<TMapObject*> Drawn;
-    // Checking aid: ObjectAt tries every object from the last down, as the
-    // plain definition reads, instead of asking the spatial index, and
+    // The plain scan, kept to check the spatial index against: ObjectAt tries
+    // every object from the last down instead of asking the index, and
     // ObjectsToDraw yields every object. The results are the same; only the
     // cost differs.
     bool PlainObjectSearch = false;

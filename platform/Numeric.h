@@ -1,8 +1,8 @@
 #pragma once
 // Conversions of floating-point results to integers that never have undefined
 // behaviour: the value is cut toward zero and saturated to the target's range;
-// NaN gives 0. Drawing and hit testing compute in long double (the extended
-// precision of the original arithmetic) and land here.
+// NaN gives 0. Drawing and hit testing compute in long double, whose 64-bit
+// mantissa holds every product of two 32-bit coordinates exactly, and land here.
 
 #include <cmath>
 #include <cstdint>
