@@ -108,9 +108,16 @@ public:
     // chunk cannot be written (a map beyond the 4 GiB of the format).
     bool WriteMap(TFileBuffer& file) const;
     int ReadMap(TFileBuffer& file);
+    // Why the last LoadFromFile, ReadMap or SaveToFile did not go through, in
+    // code page 1251: for a failed save what failed (opening, a write, the
+    // sync, the commit) with the system's error text; for a damaged load the
+    // byte offset and what was wrong there. Empty after a sound one.
+    const std::string& LastFileError() const { return FLastFileError; }
 
 private:
     void EmptyContent();
+
+    mutable std::string FLastFileError;
 };
 
 // The element library file: the marks chunk (0x00130002) and the level-set
