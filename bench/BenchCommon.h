@@ -141,20 +141,20 @@ inline std::unique_ptr<TMapDocument> MakeBenchDocument(const TBenchDocShape& lay
                 o.SetSize(32, 16);
                 for (size_t w = 0; w < o.Bits.size(); ++w)
                     o.Bits[w] = 0x0F0F0F0Fu ^ static_cast<uint32_t>(w * 0x01010101u);
-                o.X = cx;
-                o.Y = cy;
+                o.SetX(cx);
+                o.SetY(cy);
                 o.SetColor(0x00008000);
                 break;
             case ObjectReference:
-                o.X = cx;
-                o.Y = cy;
+                o.SetX(cx);
+                o.SetY(cy);
                 o.SetLibraryIndex(1);
                 break;
             case ObjectMark:
                 o.Marks->Add();
                 o.Marks->Get(0)->AddPrimitive(MarkEllipse, 0, 0, 10, 10, 0, 0, 0, 0, 0xFF, 0xFF, 1);
-                o.X = cx;
-                o.Y = cy;
+                o.SetX(cx);
+                o.SetY(cy);
                 o.SetColor(0x00FF0000);  // top byte 0: mark 0
                 break;
             default: {

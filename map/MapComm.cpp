@@ -64,10 +64,10 @@ void TMapComm::UpdateBounds()
     if (MarkIndex == -1) {
         int32_t minX = FNodes[0]->X, maxX = minX, minY = FNodes[0]->Y, maxY = minY;
         for (const auto& node : FNodes) {
-            minX = std::min(minX, node->X);
-            maxX = std::max(maxX, node->X);
-            minY = std::min(minY, node->Y);
-            maxY = std::max(maxY, node->Y);
+            minX = std::min<int32_t>(minX, node->X);
+            maxX = std::max<int32_t>(maxX, node->X);
+            minY = std::min<int32_t>(minY, node->Y);
+            maxY = std::max<int32_t>(maxY, node->Y);
         }
         X = minX;
         Y = minY;

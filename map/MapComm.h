@@ -9,6 +9,7 @@
 
 #include "map/MapMarks.h"
 #include "map/Params.h"
+#include "map/ReadOnly.h"
 #include "platform/DeviceContext.h"
 #include "platform/FileBuffer.h"
 
@@ -69,10 +70,11 @@ public:
     TMapCommNode(const TMapCommNode&) = delete;
     TMapCommNode& operator=(const TMapCommNode&) = delete;
 
-    // Position in map units. Changed only through the line's MoveNode (and the
-    // chunk reader): the level set keeps an index of node positions.
-    int32_t X;
-    int32_t Y;
+    // Position in map units, read-only: the level set keeps an index of node
+    // positions, told by SetX, SetY and the chunk reader. The line's MoveNode
+    // places a node with its links; SetX and SetY only move it.
+    TReadOnly<int32_t, TMapCommNode> X;
+    TReadOnly<int32_t, TMapCommNode> Y;
     TMapCommLevels* LevelSet;  // not owned
     TMapComm* Line;            // the owning line
     TMapPage* Page;            // none for nodes of the element library

@@ -102,7 +102,7 @@ void TMapObject::SetColor(TColorRef color)
         if (m < Marks->Count()) {
             MarkIndex = m;
             if (m >= 0)
-                Marks->Get(m)->GetSize(Width, Height);
+                TakeMarkSize(*Marks->Get(m));
         }
     }
     FPaletteEntry = (~color & 0x00FFFFFF) | 0xFF000000;
@@ -114,13 +114,21 @@ void TMapObject::SetColor(TColorRef color)
             if (j < r->Marks->Count()) {
                 MarkIndex = j;
                 if (j >= 0)
-                    r->Marks->Get(j)->GetSize(Width, Height);
+                    TakeMarkSize(*r->Marks->Get(j));
             } else {
                 MarkIndex = -1;  // unlike a mark object, a reference drops a mark it cannot show
             }
         }
     }
     BoundsChanged();  // a mark takes the size of the mark it shows
+}
+
+void TMapObject::TakeMarkSize(const TMapMark& mark)
+{
+    int32_t width = 0, height = 0;
+    mark.GetSize(width, height);
+    Width = width;
+    Height = height;
 }
 
 TColorRef TMapObject::GetColor() const
@@ -138,7 +146,7 @@ TMapObject* TMapObject::LibraryObject() const
 void TMapObject::BoundsChanged()
 {
     if (FLayer)
-        FLayer->ObjectChanged(this);
+        FLayer->ObjectChanged(*this);
 }
 
 void TMapObject::SetLibraryIndex(int index)
@@ -155,13 +163,70 @@ void TMapObject::SetLibraryIndex(int index)
     BoundsChanged();
 }
 
+void TMapObject::SetX(int32_t x)
+{
+    X = x;
+    BoundsChanged();
+}
+
+void TMapObject::SetY(int32_t y)
+{
+    Y = y;
+    BoundsChanged();
+}
+
+void TMapObject::SetWidth(int32_t width)
+{
+    Width = width;
+    BoundsChanged();
+}
+
+void TMapObject::SetHeight(int32_t height)
+{
+    Height = height;
+    BoundsChanged();
+}
+
 int TMapObject::AddPoint(int x, int y)
 {
     if (Kind != ObjectPolygon)
         return -1;
-    Points.push_back({x, y});
+    Points.FItems.push_back({x, y});
     UpdateBounds();
     return PointCount() - 1;
+}
+
+int TMapObject::InsertPoint(int index, int32_t x, int32_t y)
+{
+    if (Kind != ObjectPolygon || index < 0 || index > PointCount())
+        return -1;
+    Points.FItems.insert(Points.FItems.begin() + index, TMapPoint{x, y});
+    UpdateBounds();
+    return index;
+}
+
+void TMapObject::SetPoint(int index, int32_t x, int32_t y)
+{
+    if (Kind != ObjectPolygon || index < 0 || index >= PointCount())
+        return;
+    Points.FItems[size_t(index)] = {x, y};
+    UpdateBounds();
+}
+
+void TMapObject::DeletePoint(int index)
+{
+    if (Kind != ObjectPolygon || index < 0 || index >= PointCount())
+        return;
+    Points.FItems.erase(Points.FItems.begin() + index);
+    UpdateBounds();
+}
+
+void TMapObject::SetPoints(std::vector<TMapPoint> points)
+{
+    if (Kind != ObjectPolygon)
+        return;
+    Points.FItems = std::move(points);
+    UpdateBounds();
 }
 
 void TMapObject::UpdateBounds()
@@ -198,7 +263,7 @@ QImage TMapObject::CreateRasterBitmap(TColorRef setColor, TColorRef clearColor) 
     const size_t copy = std::min(rowBytes, size_t(Width + 7) / 8);
     const auto* bytes = reinterpret_cast<const uint8_t*>(Bits.data());
     const int rows =
-        Bits.size() >= size_t(RowCount) * size_t(RowDwords) ? std::min(Height, RowCount) : 0;
+        Bits.size() >= size_t(RowCount) * size_t(RowDwords) ? std::min<int>(Height, RowCount) : 0;
     for (int y = 0; y < rows; ++y) {
         uchar* line = image.scanLine(y);
         std::memcpy(line, bytes + size_t(RowCount - 1 - y) * rowBytes, copy);
@@ -224,8 +289,7 @@ bool TMapObject::HitTestAt(int64_t x, int64_t y, int depth) const
             return PtInPolygonRegion(Points.data(), Points.size(), x, y);
         return HitCorridor(x, y);
     case ObjectReference: {
-        // Read without Get, which would note the library object as handed out.
-        const TMapObject* r = LibraryLayer ? LibraryLayer->At(LibraryIndex) : nullptr;
+        const TMapObject* r = LibraryLayer ? LibraryLayer->Get(LibraryIndex) : nullptr;
         if (!r || depth >= MaxReferenceDepth)
             return false;
         if (r->Kind != ObjectMark)
@@ -401,9 +465,9 @@ void TMapObject::ReadPolygon(TFileBuffer& file, TChunkReader& r, uint32_t offset
     file.ReadBytes(FLineWidthWord.data(), 4);
     const uint32_t count = file.ReadU32();
     file.CheckCount(count, 8);
-    Points.clear();
-    Points.resize(count);
-    for (TMapPoint& p : Points) {
+    Points.FItems.clear();
+    Points.FItems.resize(count);
+    for (TMapPoint& p : Points.FItems) {
         p.X = file.ReadI32();
         p.Y = file.ReadI32();
     }

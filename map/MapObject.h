@@ -5,6 +5,7 @@
 #include "map/LayerIndex.h"
 #include "map/MapMarks.h"
 #include "map/Params.h"
+#include "map/ReadOnly.h"
 #include "platform/FileBuffer.h"
 
 #include <QImage>
@@ -49,10 +50,9 @@ public:
     uint32_t Reserved = 0;
     const int Kind;
     // Top-left corner in map units; for polygons the smallest x and y of the points.
-    // X, Y, Width and Height are the object's bounds, which its layer's spatial
-    // index keeps: whoever writes them directly tells the layer
-    // (TMapObjects::ObjectChanged); the operations of the object do so themselves.
-    int32_t X = 0, Y = 0;
+    // X, Y, Width, Height and Points are what the layer's spatial index keeps:
+    // read-only, changed only through the operations below, which tell the layer.
+    TReadOnly<int32_t, TMapObject> X, Y;
     // Caption anchor in map units from (X, Y).
     int32_t CaptionDX = 0, CaptionDY = 0;
     // Caption escapement, tenths of a degree counter-clockwise.
@@ -61,13 +61,13 @@ public:
     int32_t CaptionHeight = 16;
     // Size in map units: the raster's, the points' extent, or the size of what
     // a reference or mark object shows.
-    int32_t Width = 0, Height = 0;
+    TReadOnly<int32_t, TMapObject> Width, Height;
     // Raster: 32-bit words per row and rows; rows bottom-up, pixel x of a row is
     // bit 7 - (x mod 8) of byte x div 8 of the row.
     int32_t RowDwords = 0, RowCount = 0;
     std::vector<uint32_t> Bits;
     // Polygon points in map units.
-    std::vector<TMapPoint> Points;
+    TReadOnlyList<TMapPoint, TMapObject> Points;
     // The document's library layer (not owned) and an index into it: the fill
     // pattern or repeated mark of a polygon, the object a reference shows; -1 none.
     TMapObjects* LibraryLayer = nullptr;
@@ -96,10 +96,27 @@ public:
     void SetLabelColor(TColorRef color) { FLabelColor = color & 0x00FFFFFF; }
     TColorRef GetLabelColor() const { return FLabelColor; }
 
+    // Write one field of the bounds and tell the layer. Nothing else follows:
+    // a polygon's points stay (its next UpdateBounds takes the bounds from them
+    // again), and a raster keeps its raster (SetSize makes a new one).
+    void SetX(int32_t x);
+    void SetY(int32_t y);
+    void SetWidth(int32_t width);
+    void SetHeight(int32_t height);
+
     // A reference takes the size of the object it shows.
     void SetLibraryIndex(int index);
     // Polygons: appends a point and recomputes the bounds; -1 for other kinds.
     int AddPoint(int x, int y);
+    // Polygons: the point operations, each followed by UpdateBounds. InsertPoint
+    // gives the index, or -1 unless 0 <= index <= PointCount; SetPoint and
+    // DeletePoint are ignored outside 0..PointCount-1. All are ignored by the
+    // other kinds (InsertPoint gives -1).
+    int InsertPoint(int index, int32_t x, int32_t y);
+    void SetPoint(int index, int32_t x, int32_t y);
+    void DeletePoint(int index);
+    // Polygons: replaces every point.
+    void SetPoints(std::vector<TMapPoint> points);
     // The bounds from the points (none for no points); tells the layer.
     void UpdateBounds();
     // 0 = filled polygon, 1..255 = polyline of that width in map units. The three
@@ -147,6 +164,8 @@ private:
 
     // Tells the owning layer that the bounds may have changed.
     void BoundsChanged();
+    // Width and Height of the mark shown.
+    void TakeMarkSize(const TMapMark& mark);
     // No raster: what a raster that cannot be allocated leaves.
     void DropRaster();
     bool HitTestAt(int64_t x, int64_t y, int depth) const;

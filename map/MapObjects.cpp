@@ -25,18 +25,10 @@ TMapObjects::~TMapObjects()
     FObjects.clear();
 }
 
-TMapObject* TMapObjects::Get(int index) const
+void TMapObjects::ObjectChanged(TMapObject& object) const
 {
-    TMapObject* object = At(index);
-    if (object && FIndex)
-        FIndex->Touch(object);
-    return object;
-}
-
-void TMapObjects::ObjectChanged(TMapObject* object) const
-{
-    if (FIndex && object && object->FLayer == this)
-        FIndex->Touch(object);
+    if (FIndex)
+        FIndex->Touch(&object);
 }
 
 void TMapObjects::Adopt(TMapObject& object, int index)

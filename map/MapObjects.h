@@ -41,11 +41,8 @@ public:
     // cost differs.
     bool PlainObjectSearch = false;
 
-    // None outside 0..Count-1. Once the layer has been searched, the object
-    // handed out is noted, and its bounds are compared with the indexed ones
-    // at the next search, so that fields written through this pointer before
-    // that search need no ObjectChanged.
-    TMapObject* Get(int index) const;
+    // None outside 0..Count-1.
+    TMapObject* Get(int index) const { return At(index); }
     int Count() const { return static_cast<int>(FObjects.size()); }
     // Appends a new object of the kind (0..3; another kind adds nothing and
     // gives 0); returns its index.
@@ -58,24 +55,17 @@ public:
     void Delete(int index);
     // Index of the topmost object under the point (map units), or -1; the
     // visible flag is not consulted. The first search builds the layer's
-    // spatial index, which later searches keep up to date.
+    // spatial index, which the objects' own operations keep up to date.
     int ObjectAt(int x, int y) const;
-    // To be called after writing X, Y, Width or Height of one of the layer's
-    // objects directly (after changing Points, UpdateBounds does it), unless
-    // the object was taken with Get since the last ObjectAt. The operations of
-    // TMapObject that change the bounds call it themselves. Objects of other
-    // layers are ignored.
-    void ObjectChanged(TMapObject* object) const;
     // The objects that a drawing of the view from (x0, y0) to (x1, y1), map
     // units, can show, in layer order, into `objects` (emptied first): those
     // whose bounds pass X <= x1, X + Width >= x0, Y <= y1, Y + Height >= y0,
     // the test an object's drawing makes before anything else, found through
     // the spatial index (built when absent), or by testing every object where
     // the index cannot answer; every object while PlainObjectSearch is set.
-    // The objects are not noted as Get notes them: drawing changes no bounds.
     void ObjectsToDraw(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
                        std::vector<TMapObject*>& objects) const;
-    // Every object in layer order, not noted.
+    // Every object in layer order.
     void ObjectsToDraw(std::vector<TMapObject*>& objects) const;
 
     void InitObjectParams();
@@ -94,11 +84,12 @@ public:
 
 private:
     friend class TMapObject;
-    // Get without noting the object: for hit tests through references.
     TMapObject* At(int index) const
     {
         return index < 0 || index >= Count() ? nullptr : FObjects[index].get();
     }
+    // The object's bounds may have changed: the spatial index re-enters it.
+    void ObjectChanged(TMapObject& object) const;
     std::unique_ptr<TMapObject> MakeObject(int kind);
     // Makes the object the layer's at the index and renumbers those after it.
     void Adopt(TMapObject& object, int index);

@@ -66,8 +66,8 @@ inline std::unique_ptr<TMapDocument> MakeRichDocument()
         wire.AddPoint(300, 520);
         wire.LineWidth() = 3;
         TMapObject& ref = *layer.Get(layer.Add(ObjectReference));
-        ref.X = 50;
-        ref.Y = 60;
+        ref.SetX(50);
+        ref.SetY(60);
         ref.SetLibraryIndex(1);
         TMapObject& markObject = *layer.Get(layer.Add(ObjectMark));
         markObject.Marks->Add();

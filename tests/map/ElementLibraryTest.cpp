@@ -107,7 +107,7 @@ TEST_F(ElementLibrary, EveryDeviceIsAMarkLineWithItsTerminalsOnTheGrid)
         ASSERT_GE(t->MarkIndex, 0);
         ASSERT_LT(t->MarkIndex, Doc.Marks->Count());
         ASSERT_EQ(t->NodeCount(), 1 + e.Terminals);
-        EXPECT_EQ(std::pair(t->GetNode(0)->X, t->GetNode(0)->Y), std::pair(t->X, t->Y));
+        EXPECT_EQ((std::pair<int, int>(t->GetNode(0)->X, t->GetNode(0)->Y)), std::pair(t->X, t->Y));
         EXPECT_GE(t->Width, 16);
         EXPECT_LE(t->Width, 48);
         EXPECT_GE(t->Height, 16);
@@ -188,7 +188,7 @@ TEST_F(ElementLibrary, PlacedBreakerLinksToTheLineAtItsTerminal)
         EXPECT_EQ(std::pair(copy.X, copy.Y), std::pair(80, 80));
         EXPECT_EQ(copy.GetNode(0)->LinkCount(), 0);
         const TMapCommNode& terminal = *copy.GetNode(1);
-        EXPECT_EQ(std::pair(terminal.X, terminal.Y), std::pair(tx, ty));
+        EXPECT_EQ((std::pair<int, int>(terminal.X, terminal.Y)), std::pair(tx, ty));
         ASSERT_EQ(terminal.LinkCount(), 1);
         EXPECT_EQ(*terminal.GetLink(0), (TCommLink{0, wire, 1, 0}));
         const TMapCommNode& end = *level.Get(wire)->GetNode(1);

@@ -47,16 +47,15 @@ protected:
     }
 
     // Gives a new object of the layer a shape of its kind.
-    void Shape(TMapObjects& layer, TMapObject& o)
+    void Shape(TMapObject& o)
     {
         switch (o.Kind) {
         case ObjectRaster:
             o.SetSize(Rand(1, 70), Rand(1, 20));
             for (uint32_t& w : o.Bits)
                 w = static_cast<uint32_t>(Rng());
-            o.X = Coord();
-            o.Y = Coord();
-            layer.ObjectChanged(&o);
+            o.SetX(Coord());
+            o.SetY(Coord());
             break;
         case ObjectPolygon: {
             const int widths[] = {0, 0, 0, 1, 3, 7, 8, 15};
@@ -75,8 +74,8 @@ protected:
             break;
         }
         case ObjectReference:
-            o.X = Coord();
-            o.Y = Coord();
+            o.SetX(Coord());
+            o.SetY(Coord());
             o.SetLibraryIndex(Rand(0, 3));  // 3 names nothing
             o.SetColor(uint32_t(Chance(20) ? 0xFF : Rand(0, 3)) << 24);
             break;
@@ -86,9 +85,8 @@ protected:
                 mark.AddPrimitive(MarkEllipse, 0, 0, Rand(1, 60), Rand(1, 60), 0, 0, 0, 0, 0, 0, 1);
             }
             o.SetColor(uint32_t(Chance(20) ? 0xFF : Rand(0, 1)) << 24);
-            o.X = Coord();
-            o.Y = Coord();
-            layer.ObjectChanged(&o);
+            o.SetX(Coord());
+            o.SetY(Coord());
             break;
         }
     }
@@ -101,7 +99,7 @@ protected:
         } else {
             layer.Insert(index, kind);
         }
-        Shape(layer, *layer.Get(index));
+        Shape(*layer.Get(index));
     }
 
     // The index and the plain search agree at the point.
@@ -154,26 +152,24 @@ TEST_F(LayerIndexTest, AnswersAsThePlainSearchWhileTheLayerChanges)
                 // Sometimes one that waits to be re-entered.
                 const int i = Rand(0, n - 1);
                 if (Chance(50))
-                    layer.Get(i)->X = Coord();
+                    layer.Get(i)->SetX(Coord());
                 layer.Delete(i);
             } else if (op < 55) {
-                // Taken with Get and written before the next search: noted by Get.
+                // Changed twice between two searches: re-entered once, at the next.
                 TMapObject& o = *layer.Get(Rand(0, n - 1));
-                o.X = Coord();
-                o.Height = Rand(0, 400);
+                o.SetX(Coord());
+                o.SetHeight(Rand(0, 400));
             } else if (op < 95) {
-                // A pointer kept across a search: what changes it from now on
-                // must tell the layer.
+                // A pointer kept across a search, then changed through it.
                 TMapObject* o = layer.Get(Rand(0, n - 1));
                 Probe(layer);
                 if (op < 65) {
                     o->AddPoint(Coord(), Coord());
                 } else if (op < 80) {
-                    o->X = ClampToInt32(int64_t(o->X) + Rand(-300, 300));
-                    o->Y = Chance(10) ? Coord() : ClampToInt32(int64_t(o->Y) + Rand(-300, 300));
+                    o->SetX(ClampToInt32(int64_t(o->X) + Rand(-300, 300)));
+                    o->SetY(Chance(10) ? Coord() : ClampToInt32(int64_t(o->Y) + Rand(-300, 300)));
                     if (Chance(10))
-                        o->Width = Rand(-5, 500);  // negative: bounds no point lies in
-                    layer.ObjectChanged(o);
+                        o->SetWidth(Rand(-5, 500));  // negative: bounds no point lies in
                 } else if (op < 85) {
                     o->SetColor(uint32_t(Rand(0, 3)) << 24);  // marks change size
                 } else if (op < 90) {

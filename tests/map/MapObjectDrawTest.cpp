@@ -142,7 +142,8 @@ TEST_F(MapObjectDrawTest, PolygonsAndPolylines)
 
     // Fewer than 2 points: nothing, not even the caption.
     TMapObject& one = Line({{5, 5}}, 0);
-    one.Width = one.Height = 10;
+    one.SetWidth(10);
+    one.SetHeight(10);
     one.Values.SetValue(ObjectCaptionID, "A");
     TRecordingDC none;
     EXPECT_EQ(one.Draw(none, 0, 0, 800, 600, 100), 0);
@@ -248,8 +249,8 @@ TEST_F(MapObjectDrawTest, CaptionFromFivePixels)
 TEST_F(MapObjectDrawTest, RasterAndMarkObjects)
 {
     TMapObject& raster = New(ObjectRaster);
-    raster.X = 30;
-    raster.Y = 40;
+    raster.SetX(30);
+    raster.SetY(40);
     raster.SetSize(5, 3);
     SetRasterPixel(raster, 4, 2);
     raster.SetColor(0x0000FF);
@@ -269,11 +270,12 @@ TEST_F(MapObjectDrawTest, RasterAndMarkObjects)
     TMapObject& mark = New(ObjectMark);
     mark.Marks->Get(mark.Marks->Add())
         ->AddPrimitive(MarkRectangle, 1, 2, 9, 8, 0, 0, 0, 0, 0x00FF00, -1, 1);
-    mark.X = 100;
-    mark.Y = 50;
+    mark.SetX(100);
+    mark.SetY(50);
     {
         TRecordingDC none;  // no mark chosen yet
-        mark.Width = mark.Height = 9;
+        mark.SetWidth(9);
+        mark.SetHeight(9);
         EXPECT_EQ(mark.Draw(none, 0, 0, 800, 600, 100), 1);
         EXPECT_TRUE(none.Calls.empty());
     }
@@ -290,8 +292,8 @@ TEST_F(MapObjectDrawTest, ReferenceLendsItsColour)
     lib.Values.SetValue(ObjectCaptionID, "L");
     TMapObject& ref = New(ObjectReference);
     ref.SetLibraryIndex(3);
-    ref.X = 100;
-    ref.Y = 200;
+    ref.SetX(100);
+    ref.SetY(200);
     ref.SetColor(0x00FF00);
     TRecordingDC dc;
     EXPECT_EQ(ref.Draw(dc, 50, 150, 800, 600, 100), 1);
@@ -319,7 +321,8 @@ TEST_F(MapObjectDrawTest, ReferenceLendsItsColour)
     // Naming nothing: nothing drawn.
     TMapObject& lost = New(ObjectReference);
     lost.SetLibraryIndex(77);
-    lost.Width = lost.Height = 10;
+    lost.SetWidth(10);
+    lost.SetHeight(10);
     TRecordingDC n;
     EXPECT_EQ(lost.Draw(n, 0, 0, 800, 600, 100), 1);
     EXPECT_TRUE(n.Calls.empty());
@@ -333,7 +336,8 @@ TEST_F(MapObjectDrawTest, SelfReferenceEndsAfterAFewLevels)
     TMapObject& loop = *lib.Get(self);
     loop.LibraryLayer = &lib;
     loop.LibraryIndex = self;
-    loop.Width = loop.Height = 20;
+    loop.SetWidth(20);
+    loop.SetHeight(20);
     loop.SetColor(0x445566);
     loop.Values.SetValue(ObjectCaptionID, "loop");
     TMapObject& ref = New(ObjectReference);
@@ -368,8 +372,8 @@ void ExpectPixels(const QImage& image, const char* name,
 TEST_F(MapObjectDrawTest, RasterPixelsTakeTheColourOthersStay)
 {
     TMapObject& raster = New(ObjectRaster);
-    raster.X = 2;
-    raster.Y = 3;
+    raster.SetX(2);
+    raster.SetY(3);
     raster.SetSize(4, 2);
     SetRasterPixel(raster, 0, 0);
     SetRasterPixel(raster, 3, 1);

@@ -109,8 +109,8 @@ TEST_F(MapObjectTest, RasterSizeAndPixels)
         ASSERT_EQ(q.SetSize(width, 3), 0);
         for (uint32_t& word : q.Bits)
             word = rng();
-        q.Width = width + 9;
-        q.Height = 5;
+        q.SetWidth(width + 9);
+        q.SetHeight(5);
         const QImage bits = q.CreateRasterBitmap(0x000000, 0xFFFFFF);
         ASSERT_EQ(bits.size(), QSize(width + 9, 5));
         for (int y = 0; y < 5; ++y)
@@ -132,19 +132,19 @@ TEST_F(MapObjectTest, ColourRulesOfMarkObjectsAndReferences)
             ->AddPrimitive(MarkRectangle, 0, 0, s, s, 0, 0, 0, 0, 0, 0, 1);
     mark.SetColor(0x02ABCDEF);
     EXPECT_EQ(mark.MarkIndex, 2);
-    EXPECT_EQ(std::pair(mark.Width, mark.Height), std::pair(30, 30));
+    EXPECT_EQ((std::pair<int, int>(mark.Width, mark.Height)), std::pair(30, 30));
     EXPECT_EQ(mark.GetColor(), 0x02000000u);
     mark.SetColor(0x05000000);  // too large: kept
     EXPECT_EQ(mark.MarkIndex, 2);
     mark.SetColor(0xFF000000);  // none: the size stays
     EXPECT_EQ(mark.MarkIndex, -1);
-    EXPECT_EQ(std::pair(mark.Width, mark.Height), std::pair(30, 30));
+    EXPECT_EQ((std::pair<int, int>(mark.Width, mark.Height)), std::pair(30, 30));
 
     TMapObject& ref = New(ObjectReference);
     ref.SetLibraryIndex(1);
     ref.SetColor(0x01332211);
     EXPECT_EQ(ref.MarkIndex, 1);
-    EXPECT_EQ(std::pair(ref.Width, ref.Height), std::pair(20, 10));
+    EXPECT_EQ((std::pair<int, int>(ref.Width, ref.Height)), std::pair(20, 10));
     EXPECT_EQ(ref.GetColor(), 0x01332211u);
     ref.SetColor(0x05332211);  // too large: a reference drops its mark
     EXPECT_EQ(ref.MarkIndex, -1);
@@ -152,9 +152,9 @@ TEST_F(MapObjectTest, ColourRulesOfMarkObjectsAndReferences)
 
     // The size of a referenced object that is not a mark object.
     ref.SetLibraryIndex(0);
-    EXPECT_EQ(std::pair(ref.Width, ref.Height), std::pair(40, 30));
+    EXPECT_EQ((std::pair<int, int>(ref.Width, ref.Height)), std::pair(40, 30));
     ref.SetLibraryIndex(9);
-    EXPECT_EQ(std::pair(ref.Width, ref.Height), std::pair(0, 0));
+    EXPECT_EQ((std::pair<int, int>(ref.Width, ref.Height)), std::pair(0, 0));
     // Without a library layer the mark step is skipped.
     TMapObjects bare(nullptr, nullptr);
     TMapObject& lone = *bare.Get(bare.Add(ObjectReference));
@@ -183,8 +183,8 @@ TEST_F(MapObjectTest, PointsAndBounds)
 TEST_F(MapObjectTest, ChunksRoundTripEveryKind)
 {
     TMapObject& raster = New(ObjectRaster);
-    raster.X = -5;
-    raster.Y = 7;
+    raster.SetX(-5);
+    raster.SetY(7);
     raster.SetSize(33, 2);
     raster.Bits = {1, 2, 3, 4};
     raster.SetColor(0x00102030);
@@ -203,7 +203,7 @@ TEST_F(MapObjectTest, ChunksRoundTripEveryKind)
     poly.LibraryIndex = 0;
 
     TMapObject& ref = New(ObjectReference);
-    ref.X = 100;
+    ref.SetX(100);
     ref.SetLibraryIndex(1);
     ref.SetColor(0x02010203);
 
@@ -211,7 +211,7 @@ TEST_F(MapObjectTest, ChunksRoundTripEveryKind)
     mark.Marks->Get(mark.Marks->Add())->AddPrimitive(MarkEllipse, 0, 0, 6, 4, 0, 0, 0, 0, 0, 0, 1);
     mark.Marks->Get(0)->Values.SetValue(MarkNameID, "Bus");  // unnamed marks are named on reading
     mark.SetColor(0x00000000);
-    mark.Y = 9;
+    mark.SetY(9);
 
     for (int i = 0; i < Layer.Count(); ++i) {
         const TMapObject& o = *Layer.Get(i);
@@ -324,7 +324,7 @@ TEST_F(MapObjectTest, ForeignAndDamagedChunks)
     TFileBuffer h(bigRaster);
     EXPECT_EQ(r.ReadFromFile(h, 0), bigRaster.size());
     EXPECT_EQ(r.Bits.size(), 0u);
-    EXPECT_EQ(std::pair(r.Width, r.Height), std::pair(0, 0));
+    EXPECT_EQ((std::pair<int, int>(r.Width, r.Height)), std::pair(0, 0));
     EXPECT_EQ(r.CaptionHeight, 16);
     EXPECT_TRUE(h.Damaged());
 
@@ -426,7 +426,7 @@ TEST_F(MapObjectTest, HitTestByKind)
 
     // Raster: by pixel.
     TMapObject& r = New(ObjectRaster);
-    r.X = 100;
+    r.SetX(100);
     r.SetSize(8, 1);
     r.Bits[0] = 0x40;  // pixel 1
     EXPECT_TRUE(r.HitTest(101, 0));
@@ -442,7 +442,7 @@ TEST_F(MapObjectTest, HitTestByKind)
 
     // Reference: the referenced object shifted by the reference's position.
     TMapObject& ref = New(ObjectReference);
-    ref.X = 1000;
+    ref.SetX(1000);
     ref.SetLibraryIndex(0);  // the library's polyline from (0,0) to (40,30)
     Doc.LibraryLayer->Get(0)->LineWidth() = 1;
     EXPECT_TRUE(ref.HitTest(1020, 15));
@@ -470,14 +470,14 @@ TEST_F(MapObjectTest, IndicesFromTheFileAreKeptAndCheckedWhereUsed)
     TMapObject& ref = New(ObjectReference);
     ref.SetLibraryIndex(77);
     ref.SetColor(0x03000000);
-    ref.X = 5;
+    ref.SetX(5);
     const auto bytes = Written(ref);
     TMapObject& back = New(ObjectReference);
     TFileBuffer f(bytes);
     EXPECT_EQ(back.ReadFromFile(f, 0), bytes.size());
     EXPECT_EQ(back.LibraryIndex, 77);
     EXPECT_EQ(back.GetColor(), 0x03000000u);
-    EXPECT_EQ(std::pair(back.Width, back.Height), std::pair(0, 0));
+    EXPECT_EQ((std::pair<int, int>(back.Width, back.Height)), std::pair(0, 0));
     EXPECT_FALSE(back.HitTest(5, 0));
     EXPECT_EQ(Written(back), bytes);
 

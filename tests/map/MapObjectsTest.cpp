@@ -122,7 +122,7 @@ TEST(MapObjects, ForeignChunksAmongTheObjects)
     // damage, stepped over without an object for it.
     TMapObjects source(nullptr, nullptr);
     TMapObject& r = *source.Get(source.Add(ObjectRaster));
-    r.X = 42;
+    r.SetX(42);
     TLeBytes payload;
     payload.Append(std::vector<uint8_t>(head.begin() + 8, head.end()));
     payload.Append(Written(r))

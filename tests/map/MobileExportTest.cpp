@@ -365,15 +365,15 @@ void Populate(TDoc& d)
                         : i % 7 == 0 ? *d.Layer->Get(d.Layer->Add(ObjectMark))
                                      : d.Polygon({{x, y}, {x + 150, y}, {x + 150, y + 120}});
         if (o.Kind == ObjectReference) {
-            o.X = x;
-            o.Y = y;
+            o.SetX(x);
+            o.SetY(y);
             o.SetLibraryIndex(2 - i % 3);
         } else if (o.Kind == ObjectMark) {
             o.Marks->Get(o.Marks->Add())
                 ->AddPrimitive(MarkEllipse, 0, 0, 8, 8, 0, 0, 0, 0, 1, 1, 1);
             o.MarkIndex = 0;
-            o.X = x;
-            o.Y = y;
+            o.SetX(x);
+            o.SetY(y);
         }
         o.CaptionDX = 5;
         o.CaptionDY = 5;

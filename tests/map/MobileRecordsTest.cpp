@@ -60,9 +60,10 @@ struct TFixture {
     {
         TMapObjects& l = layer ? *layer : *Layer;
         TMapObject& o = *l.Get(l.Add(ObjectPolygon));
+        std::vector<TMapPoint> points;
         for (auto [x, y] : pts)
-            o.Points.push_back({x, y});
-        o.UpdateBounds();
+            points.push_back({x, y});
+        o.SetPoints(std::move(points));
         return o;
     }
     TMapComm& Line(std::vector<std::pair<int, int>> pts)
@@ -189,8 +190,8 @@ TEST(MobileRecords, MarkAndPolygonRecordsByteForByte)
     mark.AddPrimitive(MarkLine, -1, 2, 3, 4, 5, 6, 7, 8, 0x00FFFFFF, 0x123456, 9);
     mark.AddPrimitive(MarkArc, 0, 0, 20, 20, 20, 10, 10, 0, -1, 0, 1);
     mo.MarkIndex = 0;
-    mo.X = 150;
-    mo.Y = 260;
+    mo.SetX(150);
+    mo.SetY(260);
     TBeBytes markBody;
     markBody.U8(1).I16(-1).I16(2).I16(3).I16(4).I16(5).I16(6).I16(7).I16(8).U16(0x7FFF);
     markBody.U8(6).I16(0).I16(0).I16(20).I16(20).U16(360).I16(10).U16(90).I16(0).U16(0x7FFF);
@@ -358,8 +359,8 @@ TEST(MobileRecords, FirstUseNumbering)
     for (int target : {1, 0, 1, 2}) {
         TMapObject& r = *f.Layer->Get(f.Layer->Add(ObjectReference));
         r.SetLibraryIndex(target);
-        r.X = 10;
-        r.Y = 10;
+        r.SetX(10);
+        r.SetY(10);
     }
     f.Layer->AddObject();  // a raster object
     std::vector<int> numbers(lib.Count(), -1);

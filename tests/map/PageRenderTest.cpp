@@ -423,8 +423,8 @@ protected:
     }
 
     // A random object: polygons of a few points (often small, sometimes huge),
-    // rasters, and now and then bounds written directly, negative ones included.
-    void Shape(TMapObjects& layer, TMapObject& o)
+    // rasters, and now and then bounds set by hand, negative ones included.
+    void Shape(TMapObject& o)
     {
         if (o.Kind == ObjectPolygon) {
             const int32_t cx = Coord(), cy = Coord();
@@ -434,14 +434,13 @@ protected:
                            ClampPoint(int64_t(cy) + Rand(-spread, spread)));
         } else {
             o.SetSize(Rand(1, 40), Rand(1, 20));
-            o.X = Coord();
-            o.Y = Coord();
+            o.SetX(Coord());
+            o.SetY(Coord());
         }
         if (Chance(8)) {
-            o.Width = Chance(50) ? -Rand(1, 3000) : Rand(0, 100000);
-            o.Height = Chance(50) ? -Rand(1, 3000) : Rand(0, 100);
+            o.SetWidth(Chance(50) ? -Rand(1, 3000) : Rand(0, 100000));
+            o.SetHeight(Chance(50) ? -Rand(1, 3000) : Rand(0, 100));
         }
-        layer.ObjectChanged(&o);
     }
     static int32_t ClampPoint(int64_t v)
     {
@@ -472,7 +471,7 @@ TEST_F(ViewQueryTest, IndexFindsWhatThePlainTestKeeps)
     TMapObjects& layer = *page.GetLayer(page.AddLayer());
     // Enough objects that a wide view takes the way for many (a bit per object).
     for (int i = 0; i < 5000; ++i)
-        Shape(layer, *layer.Get(layer.Add(Chance(70) ? ObjectPolygon : ObjectRaster)));
+        Shape(*layer.Get(layer.Add(Chance(70) ? ObjectPolygon : ObjectRaster)));
     std::vector<TMapObject*> found;
     for (int round = 0; round < 400; ++round) {
         // Views of every size, sometimes with a negative extent (a negative
@@ -503,13 +502,13 @@ TEST_F(ViewQueryTest, IndexFindsWhatThePlainTestKeeps)
                     return int32_t(
                         std::clamp<int64_t>(int64_t(v) + Rand(-500, 500), INT32_MIN, INT32_MAX));
                 };
-                o.X = moved(o.X);
-                o.Y = moved(o.Y);
+                o.SetX(moved(o.X));
+                o.SetY(moved(o.Y));
             } else if (Chance(50)) {
                 layer.Delete(at);
             } else {
                 layer.Insert(at, ObjectRaster);
-                Shape(layer, *layer.Get(at));
+                Shape(*layer.Get(at));
             }
         }
     }
@@ -524,7 +523,7 @@ TEST_F(ViewQueryTest, RenderMatchesThePlainWalk)
         TMapObjects& layer = *page.GetLayer(page.AddLayer());
         for (int i = 0; i < 600; ++i) {
             TMapObject& o = *layer.Get(layer.Add(Chance(70) ? ObjectPolygon : ObjectRaster));
-            Shape(layer, o);
+            Shape(o);
             o.SetColor(uint32_t(Rng()) & 0xFFFFFF);
             if (Chance(20))
                 o.Values.SetValue(ObjectCaptionID, "A" + std::to_string(i));

@@ -52,10 +52,10 @@ protected:
         TMapObjects& layer = *Page->GetLayer(Page->AddLayer());
         TMapObject& raster = *layer.Get(layer.Add(ObjectRaster));
         raster.SetSize(8, 8);
-        raster.X = raster.Y = 10;
+        raster.SetX(10);
+        raster.SetY(10);
         SetRasterPixel(raster, 2, 2);
         raster.SetColor(0x00FF00);
-        layer.ObjectChanged(&raster);
 
         TMapObject& red = Polygon(layer, {{30, 10}, {60, 10}, {60, 40}, {30, 40}}, 0, 0x0000FF);
         red.Values.SetValue(ObjectCaptionID, Cp1251(u8"ЖЖЖ"));
