@@ -126,7 +126,7 @@ int TMapComm::InsertNode(int index, int32_t x, int32_t y)
     if (index < 0 || index > NodeCount())
         return -1;
     if (LevelSet)
-        LevelSet->ShiftLinkNodes(LevelIndex(), FIndex, index, +1);
+        LevelSet->ChangeLinks(TLinkChange::ShiftNodes(LevelIndex(), FIndex, index, +1));
     FNodes.insert(FNodes.begin() + index, MakeNode(x, y));
     RenumberNodes(index);
     UpdateBounds();
@@ -140,8 +140,8 @@ void TMapComm::DeleteNode(int index)
     if (index < 0 || index >= NodeCount())
         return;
     if (!Destroying && LevelSet) {
-        LevelSet->RemoveLinksToNode(LevelIndex(), FIndex, index);
-        LevelSet->ShiftLinkNodes(LevelIndex(), FIndex, index, -1);
+        LevelSet->ChangeLinks(TLinkChange::RemoveToNode(LevelIndex(), FIndex, index));
+        LevelSet->ChangeLinks(TLinkChange::ShiftNodes(LevelIndex(), FIndex, index, -1));
     }
     FNodes.erase(FNodes.begin() + index);
     RenumberNodes(index);
@@ -162,7 +162,7 @@ void TMapComm::MoveNode(int index, int32_t x, int32_t y)
         return;
     TMapCommNode& node = *FNodes[index];
     if (LevelSet)
-        LevelSet->RemoveLinksToNode(LevelIndex(), FIndex, index);
+        LevelSet->ChangeLinks(TLinkChange::RemoveToNode(LevelIndex(), FIndex, index));
     node.DeleteLinks();
     const bool moved = node.X != x || node.Y != y;
     node.SetX(x);
@@ -288,40 +288,10 @@ TNodeRef TMapComm::GetNodeRef(const TMapCommNode* node) const
 
 // ---- Link operations on every node ---------------------------------------------------
 
-void TMapComm::RemoveLinksToLevel(int32_t level)
+void TMapComm::ChangeLinks(const TLinkChange& change)
 {
     for (auto& n : FNodes)
-        n->RemoveLinksToLevel(level);
-}
-
-void TMapComm::RemoveLinksToLine(int32_t level, int32_t line)
-{
-    for (auto& n : FNodes)
-        n->RemoveLinksToLine(level, line);
-}
-
-void TMapComm::RemoveLinksToNode(int32_t level, int32_t line, int32_t node)
-{
-    for (auto& n : FNodes)
-        n->RemoveLinksToNode(level, line, node);
-}
-
-void TMapComm::ShiftLinkLevels(int32_t bound, int32_t delta)
-{
-    for (auto& n : FNodes)
-        n->ShiftLinkLevels(bound, delta);
-}
-
-void TMapComm::ShiftLinkLines(int32_t level, int32_t bound, int32_t delta)
-{
-    for (auto& n : FNodes)
-        n->ShiftLinkLines(level, bound, delta);
-}
-
-void TMapComm::ShiftLinkNodes(int32_t level, int32_t line, int32_t bound, int32_t delta)
-{
-    for (auto& n : FNodes)
-        n->ShiftLinkNodes(level, line, bound, delta);
+        n->ChangeLinks(change);
 }
 
 // ---- Template copies ------------------------------------------------------------------

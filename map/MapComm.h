@@ -50,6 +50,80 @@ struct TCommLink {
 };
 static_assert(sizeof(TCommLink) == 16);
 
+// One change to the links of a level set, as its structure changes: the links
+// into a level, a line or a node are removed, or the level, line or node field
+// of the links at or above a bound moves by a delta. The fields Level, Line and
+// Node of a link are taken in this order; a change names the first Depth of
+// them: those before the last must equal their Key, the last must equal its Key
+// (a removal) or be at or above it (a shift).
+struct TLinkChange {
+    bool Remove = false;
+    int Depth = 0;  // 1 level, 2 line, 3 node
+    int32_t Key[3] = {0, 0, 0};
+    int32_t Delta = 0;
+
+    static TLinkChange RemoveToLevel(int32_t level) { return {true, 1, {level, 0, 0}, 0}; }
+    static TLinkChange RemoveToLine(int32_t level, int32_t line)
+    {
+        return {true, 2, {level, line, 0}, 0};
+    }
+    static TLinkChange RemoveToNode(int32_t level, int32_t line, int32_t node)
+    {
+        return {true, 3, {level, line, node}, 0};
+    }
+    static TLinkChange ShiftLevels(int32_t bound, int32_t delta)
+    {
+        return {false, 1, {bound, 0, 0}, delta};
+    }
+    static TLinkChange ShiftLines(int32_t level, int32_t bound, int32_t delta)
+    {
+        return {false, 2, {level, bound, 0}, delta};
+    }
+    static TLinkChange ShiftNodes(int32_t level, int32_t line, int32_t bound, int32_t delta)
+    {
+        return {false, 3, {level, line, bound}, delta};
+    }
+    // Whether the change concerns only links into the one line Key[0], Key[1].
+    bool IntoOneLine() const { return Remove ? Depth >= 2 : Depth == 3; }
+    // Whether the link is removed by the change.
+    bool Removes(const TCommLink& link) const;
+    // Applies a shift to the link; whether it changed.
+    bool Shift(TCommLink& link) const;
+};
+
+// The named link operations of a node, a line and a level (on every node of
+// the line or level), each one TLinkChange handed to the owner's ChangeLinks.
+template <class Owner>
+class TLinkOperations {
+public:
+    // Delete every link whose fields equal the given ones, keeping the order of the rest.
+    void RemoveLinksToLevel(int32_t level) { Apply(TLinkChange::RemoveToLevel(level)); }
+    void RemoveLinksToLine(int32_t level, int32_t line)
+    {
+        Apply(TLinkChange::RemoveToLine(level, line));
+    }
+    void RemoveLinksToNode(int32_t level, int32_t line, int32_t node)
+    {
+        Apply(TLinkChange::RemoveToNode(level, line, node));
+    }
+    // Add delta to the field of every link at or above the bound.
+    void ShiftLinkLevels(int32_t bound, int32_t delta)
+    {
+        Apply(TLinkChange::ShiftLevels(bound, delta));
+    }
+    void ShiftLinkLines(int32_t level, int32_t bound, int32_t delta)
+    {
+        Apply(TLinkChange::ShiftLines(level, bound, delta));
+    }
+    void ShiftLinkNodes(int32_t level, int32_t line, int32_t bound, int32_t delta)
+    {
+        Apply(TLinkChange::ShiftNodes(level, line, bound, delta));
+    }
+
+private:
+    void Apply(const TLinkChange& change) { static_cast<Owner*>(this)->ChangeLinks(change); }
+};
+
 // The address of a node in its level set.
 struct TNodeRef {
     int Level = -1;
@@ -60,7 +134,7 @@ struct TNodeRef {
 
 // ---- Node -------------------------------------------------------------------
 
-class TMapCommNode {
+class TMapCommNode : public TLinkOperations<TMapCommNode> {
 public:
     // Entered in the level set's position index unless `entered` is false (a
     // node about to be read enters at the position read).
@@ -110,14 +184,9 @@ public:
     void DeleteLink(int index);
     void DeleteLinks();
 
-    // Delete every link whose fields equal the given ones, keeping the order of the rest.
-    void RemoveLinksToLevel(int32_t level);
-    void RemoveLinksToLine(int32_t level, int32_t line);
-    void RemoveLinksToNode(int32_t level, int32_t line, int32_t node);
-    // Add delta to the field of every link at or above the bound.
-    void ShiftLinkLevels(int32_t bound, int32_t delta);
-    void ShiftLinkLines(int32_t level, int32_t bound, int32_t delta);
-    void ShiftLinkNodes(int32_t level, int32_t line, int32_t bound, int32_t delta);
+    // Removes the links the change names (keeping the order of the rest), or
+    // shifts them; keeps the level set's link index.
+    void ChangeLinks(const TLinkChange& change);
 
     // Store the coordinate, then RecheckObject. Called by the line's MoveNode.
     void SetX(int32_t x);
@@ -152,10 +221,6 @@ private:
     friend class TMapComm;
     friend class TNodeIndex;
     friend class TLinkIndex;
-    template <class Match>
-    void RemoveLinksIf(Match&& match);
-    template <class Change>
-    void ShiftLinksIf(Change&& change);
 
     // Bytes of the flag word, low byte first.
     uint8_t FFlagWord[4] = {0x60, 0, 0, 0};
@@ -234,7 +299,7 @@ static_assert(sizeof(TLabelPlacement) == 8);
 enum : int32_t { CommKeyID = 0, CommNameID = 1, CommCaptionID = 2 };
 enum : int32_t { LevelKeyID = 0, LevelNameID = 1 };
 
-class TMapComm {
+class TMapComm : public TLinkOperations<TMapComm> {
 public:
     TMapComm(TParams* params, TMapCommLevels* levelSet, TMapComms* level, TMapPage* page, int kind);
     ~TMapComm();
@@ -307,12 +372,8 @@ public:
     // This line's index in its level (-1 when not there).
     int Index() const { return FIndex; }
 
-    void RemoveLinksToLevel(int32_t level);
-    void RemoveLinksToLine(int32_t level, int32_t line);
-    void RemoveLinksToNode(int32_t level, int32_t line, int32_t node);
-    void ShiftLinkLevels(int32_t bound, int32_t delta);
-    void ShiftLinkLines(int32_t level, int32_t bound, int32_t delta);
-    void ShiftLinkNodes(int32_t level, int32_t line, int32_t bound, int32_t delta);
+    // The link operations of the nodes, on every node of the line.
+    void ChangeLinks(const TLinkChange& change);
 
     // Takes the template's nodes moved so that its box starts at (x, y), its
     // colour, width, mark and stored states. Run on a new, empty line.
@@ -350,7 +411,7 @@ private:
 
 // ---- Network level -------------------------------------------------------------
 
-class TMapComms {
+class TMapComms : public TLinkOperations<TMapComms> {
 public:
     TMapComms(TMapCommLevels* levelSet, TMapPage* page);
     ~TMapComms();
@@ -385,12 +446,8 @@ public:
     void InitParams();
     void InitLineParams();
 
-    void RemoveLinksToLevel(int32_t level);
-    void RemoveLinksToLine(int32_t level, int32_t line);
-    void RemoveLinksToNode(int32_t level, int32_t line, int32_t node);
-    void ShiftLinkLevels(int32_t bound, int32_t delta);
-    void ShiftLinkLines(int32_t level, int32_t bound, int32_t delta);
-    void ShiftLinkNodes(int32_t level, int32_t line, int32_t bound, int32_t delta);
+    // The link operations of the nodes, on every node of every line of the level.
+    void ChangeLinks(const TLinkChange& change);
 
     // The first line in index order under the point; none on a hidden level.
     TMapComm* CommAt(int32_t x, int32_t y) const;
@@ -546,9 +603,10 @@ public:
     // the same; only the cost differs.
     bool PlainTrace = false;
 
-    // On every level: RemoveLinksToNode, ShiftLinkNodes.
-    void RemoveLinksToNode(int32_t level, int32_t line, int32_t node);
-    void ShiftLinkNodes(int32_t level, int32_t line, int32_t bound, int32_t delta);
+    // The change on every node of the set: through the link index, only the
+    // nodes holding links into the line when the change concerns one line
+    // (unless PlainNodeSearch is set), otherwise every level's ChangeLinks.
+    void ChangeLinks(const TLinkChange& change);
 
     // Chunk 0x00100001: one level chunk per level, no count.
     uint32_t WriteToFile(TFileBuffer& file, uint32_t offset) const;

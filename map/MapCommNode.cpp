@@ -71,80 +71,61 @@ void TMapCommNode::DeleteLinks()
     FLinks.clear();
 }
 
-template <class Match>
-void TMapCommNode::RemoveLinksIf(Match&& match)
-{
-    auto keep = FLinks.begin();
-    for (auto it = FLinks.begin(); it != FLinks.end(); ++it) {
-        if (match(*it)) {
-            if (LevelSet)
-                LevelSet->FLinkIndex.Removed(this, *it);
-        } else {
-            *keep++ = *it;
-        }
-    }
-    FLinks.erase(keep, FLinks.end());
-}
-
-template <class Change>
-void TMapCommNode::ShiftLinksIf(Change&& change)
-{
-    // Renumbering a level or line changes the keys of the link index.
-    bool changed = false;
-    for (TCommLink& link : FLinks)
-        changed |= change(link);
-    if (changed && LevelSet)
-        LevelSet->FLinkIndex.Invalidate();
-}
-
-void TMapCommNode::RemoveLinksToLevel(int32_t level)
-{
-    RemoveLinksIf([&](const TCommLink& l) { return l.Level == level; });
-}
-
-void TMapCommNode::RemoveLinksToLine(int32_t level, int32_t line)
-{
-    RemoveLinksIf([&](const TCommLink& l) { return l.Level == level && l.Line == line; });
-}
-
-void TMapCommNode::RemoveLinksToNode(int32_t level, int32_t line, int32_t node)
-{
-    RemoveLinksIf(
-        [&](const TCommLink& l) { return l.Level == level && l.Line == line && l.Node == node; });
-}
-
 // Sums wrap like the 32-bit arithmetic of the stored indices, without overflow.
 static int32_t AddWrapped(int32_t a, int32_t b)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
-void TMapCommNode::ShiftLinkLevels(int32_t bound, int32_t delta)
+// The level (0), line (1) or node (2) field of a link.
+template <class Link>
+static auto& LinkField(Link& link, int field)
 {
-    ShiftLinksIf([&](TCommLink& l) {
-        if (l.Level < bound)
-            return false;
-        l.Level = AddWrapped(l.Level, delta);
-        return true;
-    });
+    return field == 0 ? link.Level : field == 1 ? link.Line : link.Node;
 }
 
-void TMapCommNode::ShiftLinkLines(int32_t level, int32_t bound, int32_t delta)
+bool TLinkChange::Removes(const TCommLink& link) const
 {
-    ShiftLinksIf([&](TCommLink& l) {
-        if (l.Level != level || l.Line < bound)
+    for (int f = 0; f < Depth; ++f)
+        if (LinkField(link, f) != Key[f])
             return false;
-        l.Line = AddWrapped(l.Line, delta);
-        return true;
-    });
+    return true;
 }
 
-void TMapCommNode::ShiftLinkNodes(int32_t level, int32_t line, int32_t bound, int32_t delta)
+bool TLinkChange::Shift(TCommLink& link) const
 {
-    // The node field is no key of the link index, which stays valid.
-    for (TCommLink& l : FLinks)
-        if (l.Level == level && l.Line == line && l.Node >= bound)
-            l.Node = AddWrapped(l.Node, delta);
+    for (int f = 0; f + 1 < Depth; ++f)
+        if (LinkField(link, f) != Key[f])
+            return false;
+    int32_t& field = LinkField(link, Depth - 1);
+    if (field < Key[Depth - 1])
+        return false;
+    field = AddWrapped(field, Delta);
+    return true;
+}
+
+void TMapCommNode::ChangeLinks(const TLinkChange& change)
+{
+    if (change.Remove) {
+        auto keep = FLinks.begin();
+        for (auto it = FLinks.begin(); it != FLinks.end(); ++it) {
+            if (change.Removes(*it)) {
+                if (LevelSet)
+                    LevelSet->FLinkIndex.Removed(this, *it);
+            } else {
+                *keep++ = *it;
+            }
+        }
+        FLinks.erase(keep, FLinks.end());
+        return;
+    }
+    bool changed = false;
+    for (TCommLink& link : FLinks)
+        changed |= change.Shift(link);
+    // Renumbering levels or lines changes the keys of the link index; the node
+    // field is none of them.
+    if (changed && change.Depth < 3 && LevelSet)
+        LevelSet->FLinkIndex.Invalidate();
 }
 
 // ---- Position and the object under the node ----------------------------------------

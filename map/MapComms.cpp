@@ -79,10 +79,8 @@ void TMapComms::Delete(int index)
     if (index < 0 || index >= Count())
         return;
     if (!Destroying && LevelSet) {
-        for (int l = 0; l < LevelSet->Count(); ++l)
-            LevelSet->Get(l)->RemoveLinksToLine(FIndex, index);
-        for (int l = 0; l < LevelSet->Count(); ++l)
-            LevelSet->Get(l)->ShiftLinkLines(FIndex, index, -1);
+        LevelSet->ChangeLinks(TLinkChange::RemoveToLine(FIndex, index));
+        LevelSet->ChangeLinks(TLinkChange::ShiftLines(FIndex, index, -1));
     }
     // The line leaves the list only once it is gone, so that nothing sees a
     // half-changed list while its nodes let go of the indices.
@@ -92,40 +90,10 @@ void TMapComms::Delete(int index)
         FLines[j]->FIndex = j;
 }
 
-void TMapComms::RemoveLinksToLevel(int32_t level)
+void TMapComms::ChangeLinks(const TLinkChange& change)
 {
     for (auto& line : FLines)
-        line->RemoveLinksToLevel(level);
-}
-
-void TMapComms::RemoveLinksToLine(int32_t level, int32_t line)
-{
-    for (auto& l : FLines)
-        l->RemoveLinksToLine(level, line);
-}
-
-void TMapComms::RemoveLinksToNode(int32_t level, int32_t line, int32_t node)
-{
-    for (auto& l : FLines)
-        l->RemoveLinksToNode(level, line, node);
-}
-
-void TMapComms::ShiftLinkLevels(int32_t bound, int32_t delta)
-{
-    for (auto& line : FLines)
-        line->ShiftLinkLevels(bound, delta);
-}
-
-void TMapComms::ShiftLinkLines(int32_t level, int32_t bound, int32_t delta)
-{
-    for (auto& line : FLines)
-        line->ShiftLinkLines(level, bound, delta);
-}
-
-void TMapComms::ShiftLinkNodes(int32_t level, int32_t line, int32_t bound, int32_t delta)
-{
-    for (auto& l : FLines)
-        l->ShiftLinkNodes(level, line, bound, delta);
+        line->ChangeLinks(change);
 }
 
 TMapComm* TMapComms::CommAt(int32_t x, int32_t y) const
@@ -227,8 +195,7 @@ void TMapCommLevels::Insert(int index)
 {
     if (index < 0 || index > Count())
         return;
-    for (auto& level : FLevels)
-        level->ShiftLinkLevels(index, +1);
+    ChangeLinks(TLinkChange::ShiftLevels(index, +1));
     FLevels.insert(FLevels.begin() + index, std::make_unique<TMapComms>(this, Page));
     RenumberLevels(index);
     RefreshLayersEdit();
@@ -238,10 +205,8 @@ void TMapCommLevels::Delete(int index)
 {
     if (index < 0 || index >= Count())
         return;
-    for (auto& level : FLevels)
-        level->RemoveLinksToLevel(index);
-    for (auto& level : FLevels)
-        level->ShiftLinkLevels(index, -1);
+    ChangeLinks(TLinkChange::RemoveToLevel(index));
+    ChangeLinks(TLinkChange::ShiftLevels(index, -1));
     FLevels[index].reset();
     FLevels.erase(FLevels.begin() + index);
     RenumberLevels(index);
@@ -262,25 +227,15 @@ void TMapCommLevels::ForEachHolder(int32_t level, int32_t line, F&& f)
         f(*n);
 }
 
-void TMapCommLevels::RemoveLinksToNode(int32_t level, int32_t line, int32_t node)
+void TMapCommLevels::ChangeLinks(const TLinkChange& change)
 {
-    if (PlainNodeSearch) {
-        for (auto& l : FLevels)
-            l->RemoveLinksToNode(level, line, node);
+    if (!PlainNodeSearch && change.IntoOneLine()) {
+        ForEachHolder(change.Key[0], change.Key[1],
+                      [&](TMapCommNode& n) { n.ChangeLinks(change); });
         return;
     }
-    ForEachHolder(level, line, [&](TMapCommNode& n) { n.RemoveLinksToNode(level, line, node); });
-}
-
-void TMapCommLevels::ShiftLinkNodes(int32_t level, int32_t line, int32_t bound, int32_t delta)
-{
-    if (PlainNodeSearch) {
-        for (auto& l : FLevels)
-            l->ShiftLinkNodes(level, line, bound, delta);
-        return;
-    }
-    ForEachHolder(level, line,
-                  [&](TMapCommNode& n) { n.ShiftLinkNodes(level, line, bound, delta); });
+    for (auto& level : FLevels)
+        level->ChangeLinks(change);
 }
 
 void TMapCommLevels::ShiftLayerRefs(int32_t layer, int32_t replacement, int32_t low, int32_t high,
