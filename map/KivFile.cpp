@@ -226,8 +226,8 @@ int TMapDocument::SaveToFile(const QString& fileName) const
 
 void TMapDocument::EmptyContent()
 {
-    if (Listener)
-        Listener->ContentDeleting(*this);
+    TellContentDeleting();
+    const TQuiet quiet(this);
     while (Pages->Count() > 0)
         Pages->Delete(Pages->Count() - 1);
     while (ElementLibrary->Count() > 0)

@@ -22,6 +22,7 @@
 class TMapComm;
 class TMapComms;
 class TMapCommLevels;
+class TMapDocument;
 class TMapObject;
 class TMapPage;
 
@@ -630,6 +631,11 @@ private:
     // Calls f on every node holding a link into the line, once each.
     template <class F>
     void ForEachHolder(int32_t level, int32_t line, F&& f);
+
+    // The document whose listeners are told when a level or line goes: the
+    // page's, or for the element library the document that owns it.
+    TMapDocument* FNoticeDocument;
+    friend class TMapDocument;
 
     // The energization trace: a new round per source's queue (0 is never a
     // round), and the queue whose members carry that round as their stamp.

@@ -2,6 +2,7 @@
 #include "map/MapComm.h"
 
 #include "map/Chunk.h"
+#include "map/MapDocument.h"
 #include "map/MapWindow.h"
 
 #include <algorithm>
@@ -78,6 +79,8 @@ void TMapComms::Delete(int index)
 {
     if (index < 0 || index >= Count())
         return;
+    const TMapDocument::TDeletion deletion(LevelSet ? LevelSet->FNoticeDocument : nullptr,
+                                           *FLines[index]);
     if (!Destroying && LevelSet) {
         LevelSet->ChangeLinks(TLinkChange::RemoveToLine(FIndex, index));
         LevelSet->ChangeLinks(TLinkChange::ShiftLines(FIndex, index, -1));
@@ -152,7 +155,12 @@ uint32_t TMapComms::ReadFromFile(TFileBuffer& file, uint32_t offset)
 
 // ---- Level set ------------------------------------------------------------------------
 
-TMapCommLevels::TMapCommLevels(TMapMarks* marks, TMapPage* page) : MarkLibrary(marks), Page(page) {}
+TMapCommLevels::TMapCommLevels(TMapMarks* marks, TMapPage* page)
+    : MarkLibrary(marks)
+    , Page(page)
+    , FNoticeDocument(page ? page->Document : nullptr)
+{
+}
 
 TMapCommLevels::~TMapCommLevels()
 {
@@ -205,6 +213,7 @@ void TMapCommLevels::Delete(int index)
 {
     if (index < 0 || index >= Count())
         return;
+    const TMapDocument::TDeletion deletion(FNoticeDocument, *FLevels[index]);
     ChangeLinks(TLinkChange::RemoveToLevel(index));
     ChangeLinks(TLinkChange::ShiftLevels(index, -1));
     FLevels[index].reset();

@@ -4,6 +4,8 @@
 #include "map/MapWindow.h"
 #include "platform/Exceptions.h"
 
+#include <algorithm>
+
 // ---- Pages --------------------------------------------------------------------
 
 TMapPages::~TMapPages()
@@ -31,9 +33,10 @@ int TMapPages::Add()
 void TMapPages::Delete(int index)
 {
     CheckListIndex(index, Count());
-    if (Document && Document->Listener)
-        Document->Listener->PageDeleting(*Document, *FList[index]);
-    FList[index].reset();
+    {
+        const TMapDocument::TDeletion deletion(Document, *FList[index]);
+        FList[index].reset();
+    }
     FList.erase(FList.begin() + index);
     SetCurrent(index - 1);
 }
@@ -106,6 +109,9 @@ TMapDocument::TMapDocument()
     , Values(Params.get())
     , ScriptData(std::make_unique<TMapScriptData>())
 {
+    // The libraries have no page to reach the document through.
+    LibraryLayer->FNoticeDocument = this;
+    ElementLibrary->FNoticeDocument = this;
     InitParams();
     Values.SetValue(DocMapNameID, "New map");
     Values.SetValue(DocAutorID, "Undefined");
@@ -113,8 +119,8 @@ TMapDocument::TMapDocument()
 
 TMapDocument::~TMapDocument()
 {
-    if (Listener)
-        Listener->ContentDeleting(*this);
+    TellContentDeleting();
+    const TQuiet quiet(this);
     LibraryLayer.reset();
     Pages.reset();
     // The element library draws on the marks, which go after it.
@@ -135,4 +141,98 @@ void TMapDocument::SetWindow(TMapWindow* window, int32_t top, int32_t left, int3
                              int32_t height)
 {
     Pages->SetWindow(window, top, left, width, height);
+}
+
+// ---- Listeners -------------------------------------------------------------------
+
+void TMapDocument::AddListener(TMapDocumentListener* listener)
+{
+    if (listener && std::find(FListeners.begin(), FListeners.end(), listener) == FListeners.end())
+        FListeners.push_back(listener);
+}
+
+void TMapDocument::RemoveListener(TMapDocumentListener* listener)
+{
+    const auto at = std::find(FListeners.begin(), FListeners.end(), listener);
+    if (!listener || at == FListeners.end())
+        return;
+    // Inside a notice the list is being walked: the place is emptied and the
+    // list closed up when the outermost notice ends.
+    if (FTelling > 0)
+        *at = nullptr;
+    else
+        FListeners.erase(at);
+}
+
+template <class F>
+void TMapDocument::Tell(F&& notice)
+{
+    struct TWalk {
+        TMapDocument& Document;
+        explicit TWalk(TMapDocument& document) : Document(document) { ++Document.FTelling; }
+        ~TWalk()
+        {
+            if (--Document.FTelling == 0)
+                std::erase(Document.FListeners, nullptr);
+        }
+    } walk(*this);
+    // Those added inside the notice are told from the next one on.
+    const size_t count = FListeners.size();
+    for (size_t i = 0; i < count; ++i)
+        if (TMapDocumentListener* listener = FListeners[i])
+            notice(*listener);
+}
+
+void TMapDocument::TellDeleting(TMapPage& page)
+{
+    if (!Telling())
+        return;
+    Tell([&](TMapDocumentListener& l) { l.PageDeleting(*this, page); });
+    for (int i = 0; i < page.LayerCount(); ++i)
+        TellDeleting(*page.GetLayer(i));
+    if (page.Levels)
+        for (int i = 0; i < page.Levels->Count(); ++i)
+            TellDeleting(*page.Levels->Get(i));
+}
+
+void TMapDocument::TellDeleting(TMapObjects& layer)
+{
+    if (!Telling())
+        return;
+    Tell([&](TMapDocumentListener& l) { l.LayerDeleting(*this, layer); });
+    for (int i = 0; i < layer.Count(); ++i)
+        TellDeleting(*layer.Get(i));
+}
+
+void TMapDocument::TellDeleting(TMapObject& object)
+{
+    if (Telling())
+        Tell([&](TMapDocumentListener& l) { l.ObjectDeleting(*this, object); });
+}
+
+void TMapDocument::TellDeleting(TMapComms& level)
+{
+    if (!Telling())
+        return;
+    Tell([&](TMapDocumentListener& l) { l.LevelDeleting(*this, level); });
+    for (int i = 0; i < level.Count(); ++i)
+        TellDeleting(*level.Get(i));
+}
+
+void TMapDocument::TellDeleting(TMapComm& line)
+{
+    if (Telling())
+        Tell([&](TMapDocumentListener& l) { l.LineDeleting(*this, line); });
+}
+
+void TMapDocument::TellContentDeleting()
+{
+    if (!Telling())
+        return;
+    Tell([&](TMapDocumentListener& l) { l.ContentDeleting(*this); });
+    for (int i = 0; i < Pages->Count(); ++i)
+        TellDeleting(*Pages->Get(i));
+    for (int i = 0; i < ElementLibrary->Count(); ++i)
+        TellDeleting(*ElementLibrary->Get(i));
+    TellDeleting(*LibraryLayer);
 }

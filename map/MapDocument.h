@@ -88,8 +88,13 @@ public:
     std::unique_ptr<TParams> Params;
     TObjectParam Values;  // 1 "Map name", 2 "Autor", 3 "Scale"
     std::unique_ptr<TMapScriptData> ScriptData;
-    // Told before pages or the content go away; installed by the map control.
-    TMapDocumentListener* Listener = nullptr;
+
+    // The listeners told before something of the document goes away
+    // (map/MapWindow.h says what is sent). Not owned; a listener is kept once,
+    // adding it again or removing one that is not there changes nothing. Both
+    // may be called inside a notice.
+    void AddListener(TMapDocumentListener* listener);
+    void RemoveListener(TMapDocumentListener* listener);
 
     void SetWindow(TMapWindow* window, int32_t top, int32_t left, int32_t width, int32_t height);
     void InitParams();
@@ -115,9 +120,76 @@ public:
     const std::string& LastFileError() const { return FLastFileError; }
 
 private:
+    friend class TMapPages;
+    friend class TMapPage;
+    friend class TMapObjects;
+    friend class TMapComms;
+    friend class TMapCommLevels;
+
+    // Tells the listeners that the element goes, and then everything it holds
+    // (a page its layers with their objects and its levels with their lines, a
+    // layer its objects, a level its lines); nothing while the document is quiet.
+    void TellDeleting(TMapPage& page);
+    void TellDeleting(TMapObjects& layer);
+    void TellDeleting(TMapObject& object);
+    void TellDeleting(TMapComms& level);
+    void TellDeleting(TMapComm& line);
+    // ContentDeleting, then every page, the element library's levels and the
+    // library layer as above.
+    void TellContentDeleting();
+    template <class F>
+    void Tell(F&& notice);
+    bool Telling() const { return FQuiet == 0 && !FListeners.empty(); }
+
+    // Keeps a document (none: nothing) quiet while it lives: what is destroyed
+    // meanwhile has been told already.
+    class TQuiet {
+    public:
+        explicit TQuiet(TMapDocument* document) : FDocument(document)
+        {
+            if (FDocument)
+                ++FDocument->FQuiet;
+        }
+        ~TQuiet()
+        {
+            if (FDocument)
+                --FDocument->FQuiet;
+        }
+        TQuiet(const TQuiet&) = delete;
+        TQuiet& operator=(const TQuiet&) = delete;
+
+    private:
+        TMapDocument* FDocument;
+    };
+    // Tells the document's listeners (none without a document) that the
+    // element goes, with everything it holds, and keeps the document quiet
+    // while it is destroyed.
+    class TDeletion {
+    public:
+        template <class T>
+        TDeletion(TMapDocument* document, T& element) : FQuiet(Told(document, element))
+        {
+        }
+
+    private:
+        template <class T>
+        static TMapDocument* Told(TMapDocument* document, T& element)
+        {
+            if (document)
+                document->TellDeleting(element);
+            return document;
+        }
+        TQuiet FQuiet;
+    };
+
     void EmptyContent();
 
     mutable std::string FLastFileError;
+    // Removed inside a notice: none until the outermost notice ends.
+    std::vector<TMapDocumentListener*> FListeners;
+    int FTelling = 0;
+    // Above 0 while told elements are destroyed.
+    int FQuiet = 0;
 };
 
 // The element library file: the marks chunk (0x00130002) and the level-set

@@ -1,6 +1,7 @@
 #include "map/MapObjects.h"
 
 #include "map/Chunk.h"
+#include "map/MapDocument.h"
 #include "map/MapPage.h"
 #include "platform/Exceptions.h"
 
@@ -12,6 +13,7 @@ TMapObjects::TMapObjects(TMapDocument* document, TMapPage* page)
     , Values(Params.get())
     , Document(document)
     , Page(page)
+    , FNoticeDocument(document)
 {
     InitObjectParams();
     InitParams();
@@ -104,6 +106,7 @@ void TMapObjects::Insert(int index, int kind)
 void TMapObjects::Delete(int index)
 {
     CheckListIndex(index, Count());
+    const TMapDocument::TDeletion deletion(FNoticeDocument, *FObjects[index]);
     ShiftObjectRefs(index, index + 1, Count() - 1, -1);
     if (FIndex)
         FIndex->Remove(FObjects[index].get());

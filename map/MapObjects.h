@@ -84,6 +84,7 @@ public:
 
 private:
     friend class TMapObject;
+    friend class TMapDocument;
     TMapObject* At(int index) const
     {
         return index < 0 || index >= Count() ? nullptr : FObjects[index].get();
@@ -103,6 +104,9 @@ private:
     TLayerIndex& ReadyIndex() const;
 
     std::vector<std::unique_ptr<TMapObject>> FObjects;
+    // The document whose listeners are told when an object goes: Document, or
+    // for the library layer the document that owns it.
+    TMapDocument* FNoticeDocument;
     // Built by the first query; none until then and after reading a layer.
     mutable std::unique_ptr<TLayerIndex> FIndex;
 };

@@ -96,6 +96,7 @@ void TMapPage::InsertLayer(int index)
 void TMapPage::DeleteLayer(int index)
 {
     if (index >= 0 && index < LayerCount()) {
+        const TMapDocument::TDeletion deletion(Document, *FLayers[index]);
         if (Levels)
             Levels->ShiftLayerRefs(index, -1, index + 1, LayerCount() - 1, -1);
         // Destroyed before it leaves the list: nothing meets a half-changed list.

@@ -9,7 +9,11 @@
 #include <functional>
 #include <string>
 
+class TMapComm;
+class TMapComms;
 class TMapDocument;
+class TMapObject;
+class TMapObjects;
 class TMapPage;
 
 // The window a page paints into. The map control's binding schedules an update
@@ -49,16 +53,49 @@ void RefreshMapLayersEdit();
 // Shows the editor a page (or none), when there is an editor.
 void ShowPageInMapLayersEdit(TMapPage* page);
 
-// Told before pages or the document's content go away, so that tool windows
-// let go of pointers into them.
+// Told before something of a document goes away, so that windows let go of the
+// pointers they hold into it. A document keeps a list of listeners
+// (TMapDocument::AddListener); every notice goes to each of them in the order
+// they were added. The bodies are empty: a listener implements what it needs.
+//
+// What is sent:
+// - Every page, layer, map object, network level and network line is told
+//   before it goes, one notice each, whatever removes it: the Delete
+//   operations, a reader emptying its list before it reads (a layer, a level,
+//   a level set, the page list), the element library load, a load over the
+//   document, the document's destructor.
+// - An element is told, then everything it holds, a parent before its children
+//   and each list in index order: a page, then each of its layers followed by
+//   that layer's objects, then each of its levels followed by that level's
+//   lines; a layer, then its objects; a level, then its lines. All of them are
+//   told before anything of the element changes or is destroyed: during a
+//   notice the element and its children are whole and still in their lists,
+//   and node references and links still name them.
+// - Elements deleted one after another (a reader emptying its list) are told
+//   in the order they are deleted.
+// - The whole content (a load over the document, the document's destructor):
+//   ContentDeleting first, then every page in order (with everything on it),
+//   the element library's levels in order (with their lines), and the library
+//   layer with its objects; all before anything is destroyed. The element
+//   library load tells the element library's levels and lines as they go.
+// - Marks, nodes, parameters and script data are not told.
+// The objects of the library layer have no page (TMapObject::Page is none),
+// nor have the levels and lines of the element library.
+//
+// Inside a notice a listener may add and remove listeners, itself included;
+// one added there is told from the next notice on. It must not change the
+// document, and it must not throw (notices are also sent by destructors).
 class TMapDocumentListener {
 public:
     virtual ~TMapDocumentListener() = default;
-    // The page is about to be destroyed.
-    virtual void PageDeleting(TMapDocument& document, TMapPage& page) = 0;
+    virtual void PageDeleting(TMapDocument& document, TMapPage& page) {}
+    virtual void LayerDeleting(TMapDocument& document, TMapObjects& layer) {}
+    virtual void ObjectDeleting(TMapDocument& document, TMapObject& object) {}
+    virtual void LevelDeleting(TMapDocument& document, TMapComms& level) {}
+    virtual void LineDeleting(TMapDocument& document, TMapComm& line) {}
     // Every page and library of the document is about to be replaced (a load)
     // or the document is about to be destroyed.
-    virtual void ContentDeleting(TMapDocument& document) = 0;
+    virtual void ContentDeleting(TMapDocument& document) {}
 };
 
 // Messages the model shows the user (code page 1251 text). The windows install

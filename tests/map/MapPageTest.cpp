@@ -222,7 +222,7 @@ TEST(MapDocument, ListenerIsToldBeforePagesAndContentGo)
         }
     } probe;
     auto doc = std::make_unique<TMapDocument>();
-    doc->Listener = &probe;
+    doc->AddListener(&probe);
     doc->Pages->Get(doc->Pages->Add())->Values.SetValue(PageNameID, "A");
     doc->Pages->Get(doc->Pages->Add())->Values.SetValue(PageNameID, "B");
     TFileBuffer saved;
