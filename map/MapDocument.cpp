@@ -183,6 +183,13 @@ void TMapDocument::Tell(F&& notice)
             notice(*listener);
 }
 
+template <class List>
+void TMapDocument::TellEach(List& list)
+{
+    for (int i = 0; i < list.Count(); ++i)
+        TellDeleting(*list.Get(i));
+}
+
 void TMapDocument::TellDeleting(TMapPage& page)
 {
     if (!Telling())
@@ -191,8 +198,7 @@ void TMapDocument::TellDeleting(TMapPage& page)
     for (int i = 0; i < page.LayerCount(); ++i)
         TellDeleting(*page.GetLayer(i));
     if (page.Levels)
-        for (int i = 0; i < page.Levels->Count(); ++i)
-            TellDeleting(*page.Levels->Get(i));
+        TellEach(*page.Levels);
 }
 
 void TMapDocument::TellDeleting(TMapObjects& layer)
@@ -200,8 +206,7 @@ void TMapDocument::TellDeleting(TMapObjects& layer)
     if (!Telling())
         return;
     Tell([&](TMapDocumentListener& l) { l.LayerDeleting(*this, layer); });
-    for (int i = 0; i < layer.Count(); ++i)
-        TellDeleting(*layer.Get(i));
+    TellEach(layer);
 }
 
 void TMapDocument::TellDeleting(TMapObject& object)
@@ -215,8 +220,7 @@ void TMapDocument::TellDeleting(TMapComms& level)
     if (!Telling())
         return;
     Tell([&](TMapDocumentListener& l) { l.LevelDeleting(*this, level); });
-    for (int i = 0; i < level.Count(); ++i)
-        TellDeleting(*level.Get(i));
+    TellEach(level);
 }
 
 void TMapDocument::TellDeleting(TMapComm& line)
@@ -230,9 +234,7 @@ void TMapDocument::TellContentDeleting()
     if (!Telling())
         return;
     Tell([&](TMapDocumentListener& l) { l.ContentDeleting(*this); });
-    for (int i = 0; i < Pages->Count(); ++i)
-        TellDeleting(*Pages->Get(i));
-    for (int i = 0; i < ElementLibrary->Count(); ++i)
-        TellDeleting(*ElementLibrary->Get(i));
+    TellEach(*Pages);
+    TellEach(*ElementLibrary);
     TellDeleting(*LibraryLayer);
 }

@@ -139,6 +139,9 @@ private:
     void TellContentDeleting();
     template <class F>
     void Tell(F&& notice);
+    // TellDeleting of every element of the list, in index order.
+    template <class List>
+    void TellEach(List& list);
     bool Telling() const { return FQuiet == 0 && !FListeners.empty(); }
 
     // Keeps a document (none: nothing) quiet while it lives: what is destroyed

@@ -163,27 +163,9 @@ void TMapObject::SetLibraryIndex(int index)
     BoundsChanged();
 }
 
-void TMapObject::SetX(int32_t x)
+void TMapObject::SetBound(TReadOnly<int32_t, TMapObject>& field, int32_t value)
 {
-    X = x;
-    BoundsChanged();
-}
-
-void TMapObject::SetY(int32_t y)
-{
-    Y = y;
-    BoundsChanged();
-}
-
-void TMapObject::SetWidth(int32_t width)
-{
-    Width = width;
-    BoundsChanged();
-}
-
-void TMapObject::SetHeight(int32_t height)
-{
-    Height = height;
+    field = value;
     BoundsChanged();
 }
 

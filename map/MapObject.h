@@ -99,10 +99,10 @@ public:
     // Write one field of the bounds and tell the layer. Nothing else follows:
     // a polygon's points stay (its next UpdateBounds takes the bounds from them
     // again), and a raster keeps its raster (SetSize makes a new one).
-    void SetX(int32_t x);
-    void SetY(int32_t y);
-    void SetWidth(int32_t width);
-    void SetHeight(int32_t height);
+    void SetX(int32_t x) { SetBound(X, x); }
+    void SetY(int32_t y) { SetBound(Y, y); }
+    void SetWidth(int32_t width) { SetBound(Width, width); }
+    void SetHeight(int32_t height) { SetBound(Height, height); }
 
     // A reference takes the size of the object it shows.
     void SetLibraryIndex(int index);
@@ -164,6 +164,7 @@ private:
 
     // Tells the owning layer that the bounds may have changed.
     void BoundsChanged();
+    void SetBound(TReadOnly<int32_t, TMapObject>& field, int32_t value);
     // Width and Height of the mark shown.
     void TakeMarkSize(const TMapMark& mark);
     // No raster: what a raster that cannot be allocated leaves.
