@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -180,6 +182,124 @@ TEST_F(MapObjectTest, PointsAndBounds)
     EXPECT_EQ(q.Width, INT32_MAX);
 }
 
+TEST_F(MapObjectTest, PointEditsKeepTheBounds)
+{
+    using TPoints = std::vector<TMapPoint>;
+    struct TCase {
+        const char* Edit;
+        std::function<int(TMapObject&)> Apply;  // the result, where there is one
+        int Result;
+        TPoints Points;
+        std::tuple<int, int, int, int> Bounds;
+    };
+    // On the polygon (10, 20), (5, 40), (30, 25), whose bounds are 5, 20, 25, 20.
+    const TCase cases[] = {
+        {"insert first",
+         [](TMapObject& o) { return o.InsertPoint(0, 0, 0); },
+         0,
+         {{0, 0}, {10, 20}, {5, 40}, {30, 25}},
+         {0, 0, 30, 40}},
+        {"insert at the end",
+         [](TMapObject& o) { return o.InsertPoint(3, 50, 50); },
+         3,
+         {{10, 20}, {5, 40}, {30, 25}, {50, 50}},
+         {5, 20, 45, 30}},
+        {"insert past the end",
+         [](TMapObject& o) { return o.InsertPoint(4, 0, 0); },
+         -1,
+         {{10, 20}, {5, 40}, {30, 25}},
+         {5, 20, 25, 20}},
+        {"insert before the start",
+         [](TMapObject& o) { return o.InsertPoint(-1, 0, 0); },
+         -1,
+         {{10, 20}, {5, 40}, {30, 25}},
+         {5, 20, 25, 20}},
+        {"set",
+         [](TMapObject& o) { return o.SetPoint(1, 100, 0), 0; },
+         0,
+         {{10, 20}, {100, 0}, {30, 25}},
+         {10, 0, 90, 25}},
+        {"set past the end",
+         [](TMapObject& o) { return o.SetPoint(3, 100, 0), 0; },
+         0,
+         {{10, 20}, {5, 40}, {30, 25}},
+         {5, 20, 25, 20}},
+        {"delete",
+         [](TMapObject& o) { return o.DeletePoint(0), 0; },
+         0,
+         {{5, 40}, {30, 25}},
+         {5, 25, 25, 15}},
+        {"delete outside",
+         [](TMapObject& o) { return o.DeletePoint(-1), o.DeletePoint(3), 0; },
+         0,
+         {{10, 20}, {5, 40}, {30, 25}},
+         {5, 20, 25, 20}},
+        {"assign",
+         [](TMapObject& o) {
+             return o.SetPoints({{-7, 3}, {-2, 9}}), 0;
+         },
+         0,
+         {{-7, 3}, {-2, 9}},
+         {-7, 3, 5, 6}},
+        // Without points the bounds stay as they were.
+        {"assign none", [](TMapObject& o) { return o.SetPoints({}), 0; }, 0, {}, {5, 20, 25, 20}},
+        // The bounds alone: the points stay, and the next point edit takes the
+        // bounds from them again.
+        {"bounds",
+         [](TMapObject& o) { return o.SetX(-1), o.SetWidth(3), 0; },
+         0,
+         {{10, 20}, {5, 40}, {30, 25}},
+         {-1, 20, 3, 20}},
+        {"bounds, then a point",
+         [](TMapObject& o) { return o.SetX(-1), o.SetHeight(3), o.SetPoint(0, 10, 20), 0; },
+         0,
+         {{10, 20}, {5, 40}, {30, 25}},
+         {5, 20, 25, 20}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Edit);
+        TMapObject& o = New(ObjectPolygon);
+        for (auto [x, y] : {std::pair(10, 20), {5, 40}, {30, 25}})
+            o.AddPoint(x, y);
+        EXPECT_EQ(c.Apply(o), c.Result);
+        EXPECT_EQ(o.Points, c.Points);
+        EXPECT_EQ(std::tuple(o.X, o.Y, o.Width, o.Height), c.Bounds);
+    }
+
+    // The other kinds have no points to edit.
+    TMapObject& raster = New(ObjectRaster);
+    raster.SetSize(8, 4);
+    EXPECT_EQ(raster.InsertPoint(0, 1, 1), -1);
+    raster.SetPoints({{1, 1}});
+    raster.SetPoint(0, 1, 1);
+    EXPECT_EQ(raster.PointCount(), 0);
+    EXPECT_EQ(std::tuple(raster.X, raster.Y, raster.Width, raster.Height), std::tuple(0, 0, 8, 4));
+}
+
+TEST_F(MapObjectTest, EditsThroughTheSettersReachTheLayersSearch)
+{
+    TMapObject& raster = New(ObjectRaster);
+    raster.SetSize(8, 8);
+    for (uint32_t& word : raster.Bits)
+        word = 0xFFFFFFFFu;
+    TMapObject& poly = New(ObjectPolygon);
+    for (auto [x, y] : {std::pair(100, 0), {120, 0}, {120, 20}, {100, 20}})
+        poly.AddPoint(x, y);
+    ASSERT_EQ(Layer.ObjectAt(2, 2), 0);
+    ASSERT_EQ(Layer.ObjectAt(110, 10), 1);
+    raster.SetX(200);
+    poly.SetPoint(0, 0, 0);  // the square stretches to the origin
+    EXPECT_EQ(Layer.ObjectAt(202, 2), 0);
+    EXPECT_EQ(Layer.ObjectAt(2, 2), -1);
+    EXPECT_EQ(Layer.ObjectAt(118, 10), 1);
+    poly.SetPoints({{0, 0}, {8, 0}, {8, 8}, {0, 8}});
+    raster.SetY(0);
+    raster.SetX(0);
+    EXPECT_EQ(Layer.ObjectAt(4, 4), 1);  // the polygon lies above the raster
+    poly.DeletePoint(3);
+    poly.DeletePoint(2);  // two points: a line along the top edge
+    EXPECT_EQ(Layer.ObjectAt(4, 6), 0);
+}
 TEST_F(MapObjectTest, ChunksRoundTripEveryKind)
 {
     TMapObject& raster = New(ObjectRaster);
