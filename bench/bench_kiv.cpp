@@ -1,9 +1,11 @@
 // The map file of a large map (100k map objects, 50k network lines of 5 nodes
 // whose ends are linked, about 100 MiB): saving against a plain write of the
 // same bytes, loading against a plain read of the file, and the memory a load
-// takes against the file's size.
+// takes against the file's size; and the memory that hostile files of bare
+// chunks in one list take to load.
 
 #include "BenchCommon.h"
+#include "DamagedFiles.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -211,6 +213,44 @@ int LoadChild(const char* path)
     return 0;
 }
 
+// What a load in a child process measured, in KiB and seconds; Ok is false
+// when the child could not be run or its answer not read.
+struct TChildLoad {
+    bool Ok = false;
+    long long Before = -1, Peak = -1, After = -1;
+    double Seconds = 0;
+    int Code = -1;
+};
+
+TChildLoad LoadInChild(const QString& fileName)
+{
+    TChildLoad load;
+    int fd[2];
+    if (::pipe(fd) != 0)
+        return load;
+    const QByteArray path = fileName.toLocal8Bit();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fd[1], STDOUT_FILENO);
+        ::close(fd[0]);
+        ::close(fd[1]);
+        ::execl("/proc/self/exe", "bench_kiv", "--load-child", path.constData(), nullptr);
+        ::_exit(127);
+    }
+    ::close(fd[1]);
+    std::string out;
+    char buf[256];
+    for (ssize_t n; (n = ::read(fd[0], buf, sizeof buf)) > 0;)
+        out.append(buf, size_t(n));
+    ::close(fd[0]);
+    int status = 0;
+    if (pid > 0)
+        ::waitpid(pid, &status, 0);
+    load.Ok = pid > 0 && std::sscanf(out.c_str(), "%lld %lld %lld %lf %d", &load.Before, &load.Peak,
+                                     &load.After, &load.Seconds, &load.Code) == 5;
+    return load;
+}
+
 // (c) The growth of the resident set's peak during a load, in a child
 // process, against the file's size.
 void BM_KivLoadPeakMemory(benchmark::State& state)
@@ -220,47 +260,57 @@ void BM_KivLoadPeakMemory(benchmark::State& state)
         state.SkipWithError("the generated map could not be written");
         return;
     }
-    long long before = -1, peak = -1, after = -1;
-    int code = -1;
+    TChildLoad load;
     for (auto _ : state) {
-        int fd[2];
-        if (::pipe(fd) != 0) {
-            state.SkipWithError("pipe failed");
-            return;
-        }
-        const QByteArray path = f.MapPath.toLocal8Bit();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::dup2(fd[1], STDOUT_FILENO);
-            ::close(fd[0]);
-            ::close(fd[1]);
-            ::execl("/proc/self/exe", "bench_kiv", "--load-child", path.constData(), nullptr);
-            ::_exit(127);
-        }
-        ::close(fd[1]);
-        std::string out;
-        char buf[256];
-        for (ssize_t n; (n = ::read(fd[0], buf, sizeof buf)) > 0;)
-            out.append(buf, size_t(n));
-        ::close(fd[0]);
-        int status = 0;
-        if (pid > 0)
-            ::waitpid(pid, &status, 0);
-        double seconds = 0;
-        if (pid < 0 ||
-            std::sscanf(out.c_str(), "%lld %lld %lld %lf %d", &before, &peak, &after, &seconds,
-                        &code) != 5 ||
-            code != MapFileOK) {
+        load = LoadInChild(f.MapPath);
+        if (!load.Ok || load.Code != MapFileOK) {
             state.SkipWithError("the child's load failed");
             return;
         }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(load.Seconds);
     }
     TBenchReport report(state);
-    report.Figure("peak_MiB", (peak - before) / 1024.0, "file_MiB", f.Bytes.size() / MiB, "MiB", 4);
-    report.Value("kept_MiB", (after - before) / 1024.0, "MiB");
+    report.Figure("peak_MiB", (load.Peak - load.Before) / 1024.0, "file_MiB", f.Bytes.size() / MiB,
+                  "MiB", 4);
+    report.Value("kept_MiB", (load.After - load.Before) / 1024.0, "MiB");
 }
 BENCHMARK(BM_KivLoadPeakMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// (d) A hostile file: one list (argument: its index in ListKinds) made of
+// nothing but back-to-back 8-byte chunks, 4 MiB of them, every one of which
+// makes an element. The peak of the load against the file's size shows the
+// memory budget at work: the elements stop at 32 bytes of model per byte of
+// file (TFileBuffer::ModelBytesPerFileByte), where those of every list but the
+// definitions, the menus and the functions would pass it.
+void BM_BareChunkListPeakMemory(benchmark::State& state)
+{
+    const TListKind kind = ListKinds[state.range(0)];
+    QTemporaryDir dir;
+    const QString path = dir.filePath("hostile.kiv");
+    const std::vector<uint8_t> bytes = MapWithList(kind, ListOfBareChunks(kind, 1 << 19));
+    if (!dir.isValid() || !SaveBytesToFile(path, bytes)) {
+        state.SkipWithError("the hostile map could not be written");
+        return;
+    }
+    TChildLoad load;
+    for (auto _ : state) {
+        load = LoadInChild(path);
+        if (!load.Ok || load.Code != MapFileDamaged) {
+            state.SkipWithError("the child's load did not report the damage");
+            return;
+        }
+        state.SetIterationTime(load.Seconds);
+    }
+    state.SetLabel(ListName(kind));
+    TBenchReport report(state);
+    report.Figure("peak_MiB", (load.Peak - load.Before) / 1024.0, "file_MiB", bytes.size() / MiB,
+                  "MiB", 2.0 * TFileBuffer::ModelBytesPerFileByte);
+}
+BENCHMARK(BM_BareChunkListPeakMemory)
+    ->DenseRange(0, std::size(ListKinds) - 1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

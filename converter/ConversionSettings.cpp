@@ -199,7 +199,7 @@ TTableLoad TConversionSettings::ReadTable(TFileBuffer& file)
             if (file.Data()[i] != header[i])
                 return TTableLoad::Incompatible;
         if (have < sizeof header) {
-            file.MarkDamaged();
+            file.MarkDamaged(have, Cp1251(u8"файл кончается в заголовке таблицы"));
             return TTableLoad::Damaged;
         }
         file.Seek(sizeof header);
@@ -229,8 +229,18 @@ TTableLoad TConversionSettings::ReadTable(TFileBuffer& file)
             w = file.ReadI32();
             file.ReadU32();  // reserved
         }
-    } catch (const EReadError&) {
-        file.MarkDamaged();
+    } catch (const EReadError& e) {
+        file.MarkDamaged(e.Offset() == EReadError::UnknownOffset ? file.Position() : e.Offset(),
+                         e.Message());
+        return TTableLoad::Damaged;
+    }
+    // The widths are the last section: bytes after them mean the sections do
+    // not stand where their counts put them (a row count of 0 before rows
+    // reads the colours from the rows' bytes).
+    if (file.Position() != file.Size()) {
+        file.MarkDamaged(file.Position(), Cp1251(u8"после последнего раздела таблицы ещё ") +
+                                              std::to_string(file.Size() - file.Position()) +
+                                              Cp1251(u8" байт"));
         return TTableLoad::Damaged;
     }
 

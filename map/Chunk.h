@@ -10,7 +10,9 @@
 #include "platform/FileBuffer.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <type_traits>
 
 namespace ChunkTag {
 constexpr uint32_t Param = 0x00010001;
@@ -76,8 +78,8 @@ private:
 
 // Reads the header of one chunk and narrows the file's read limit to the
 // chunk's end, which is clamped to the end of the enclosing chunk (or file):
-// nothing read for this chunk can reach past it. A header that does not fit
-// throws EReadError.
+// nothing read for this chunk can reach past it. A length that runs past that
+// end is damage; a header that does not fit throws EReadError.
 class TChunkReader {
 public:
     TChunkReader(TFileBuffer& file, uint32_t offset);
@@ -87,6 +89,16 @@ public:
     uint32_t Payload() const { return FOffset + 8; }
     // offset + 8 + length, clamped to the enclosing end.
     uint32_t End() const { return FEnd; }
+
+    // Whether the tag is one of the reader's own. Every chunk is read where the
+    // file's layout puts a chunk of a known class, so another tag is damage:
+    // the reader then reads nothing of it and is stepped over it. what names
+    // the class's chunk in the report, in the genitive ("страницы").
+    bool Expect(std::initializer_list<uint32_t> tags, const char8_t* what);
+
+    // Whether the chunk has room at p for the header of a child its layout
+    // requires (what, in the genitive); damage when it ends before it.
+    bool Holds(uint32_t p, const char8_t* what);
 
     // Where a list of children goes on after the child at pos whose reader
     // returned result: after it when it was read; when it failed (0), after its
@@ -108,32 +120,91 @@ private:
     TReadLimit FLimit;
 };
 
+// "0x00990001": a tag as the damage reports show it.
+std::string ChunkTagText(uint32_t tag);
+
+// Whether a chunk header fits at p before the end of the list's chunk; the
+// file is marked damaged when it does not (bytes too few for a chunk).
+bool FitsChildHeader(TFileBuffer& file, const TChunkReader& r, uint32_t p);
+// Whether a run of count elements goes on with element i at p: a header fits
+// there and, with tags, the chunk's tag is one of them. Damage otherwise.
+bool RunGoesOn(TFileBuffer& file, const TChunkReader& r, uint32_t p, uint32_t count, uint32_t i,
+               std::initializer_list<uint32_t> tags, const char8_t* what);
+// Marks the file damaged for the exception being handled: an EReadError at
+// its offset with its text, anything else at the file's position.
+void MarkReadFailure(TFileBuffer& file) noexcept;
+
+// The fixed cost of each element a reader makes, charged to the load's memory
+// budget (TFileBuffer::ChargeModel): the bytes an empty element of the class
+// takes on a 64-bit build with its allocations, rounded up. The elements of a
+// collection with parameter definitions also get one value for every
+// definition (Value each) when they are completed after reading.
+namespace ModelCost {
+constexpr uint64_t Param = 96;         // a definition
+constexpr uint64_t Value = 64;         // a value completed for a definition
+constexpr uint64_t MapObject = 512;    // kinds 0 to 2, without values
+constexpr uint64_t MarkObject = 1024;  // kind 3 with its empty marks library
+constexpr uint64_t MapObjects = 1152;  // a layer with its own definitions and values
+constexpr uint64_t MapMark = 320;      // without values
+constexpr uint64_t MapCommNode = 320;  // with its place in the node index
+constexpr uint64_t MapComm = 512;      // without values
+constexpr uint64_t MapComms = 1088;    // a level with its own definitions and values
+constexpr uint64_t MapPage = 1536;     // with its definitions, values and level set
+constexpr uint64_t MapMenu = 96;
+constexpr uint64_t MapMenuItem = 224;
+constexpr uint64_t MapFunction = 160;
+}  // namespace ModelCost
+
+// Reads a list without a count, from p to the end of the chunk: one new
+// element for every child chunk, whatever its type or size, so that the
+// indices of the elements after it stay right (a chunk of another type leaves
+// its element empty and is reported by the element's reader). add(p) appends
+// an element and returns what its ReadFromFile at p returned. Each element is
+// charged first: cost bytes, or cost(p) for a list whose elements differ in
+// cost by the chunk at p. The list stops when the load's budget is spent, and
+// at bytes too few for a chunk header (damage).
+template <class Cost, class Add>
+void ReadChildList(TFileBuffer& file, TChunkReader& r, uint32_t p, Cost&& cost, Add&& add)
+{
+    while (p < r.End()) {
+        if (!FitsChildHeader(file, r, p))
+            return;
+        uint64_t bytes;
+        if constexpr (std::is_invocable_v<Cost, uint32_t>)
+            bytes = cost(p);
+        else
+            bytes = cost;
+        if (!file.ChargeModel(bytes, p))
+            return;
+        p = r.AfterChild(p, add(p));
+    }
+}
+
+// Reads a run of count child chunks from p and returns where the run ended.
+// With tags, the run also ends at a chunk whose tag is none of them, which
+// stays for the reader that comes next (a node count one too high meets the
+// line's states chunk: the states are still read as states); without tags
+// every chunk is an element, as in a list. A run that ends before its count
+// is damage, reported as what (the run's elements, "узлы линии") with the
+// count written and the count found. Each element is charged cost bytes first.
+template <class Add>
+uint32_t ReadChildRun(TFileBuffer& file, TChunkReader& r, uint32_t p, uint32_t count,
+                      std::initializer_list<uint32_t> tags, uint64_t cost, const char8_t* what,
+                      Add&& add)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!RunGoesOn(file, r, p, count, i, tags, what) || !file.ChargeModel(cost, p))
+            break;
+        p = r.AfterChild(p, add(p));
+    }
+    return p;
+}
+
 // The text of a 32-bit length and that many bytes; with cutAtZero only the
 // bytes before the first zero byte (the whole run when it holds none).
 std::string ReadChunkText(TFileBuffer& file, bool cutAtZero);
 // The same for a length already read.
 std::string ReadChunkChars(TFileBuffer& file, uint32_t count, bool cutAtZero);
-
-// Whether the chunk at p inside a list ending at end is long enough to be a
-// sound child of at least minSize bytes (header included). Lists step over a
-// shorter one without adding an element for it (it is damage), so that a run
-// of tiny chunks cannot make a reader allocate far more than the file holds.
-// A chunk of another type but of a sound length still takes its place in the
-// list, which keeps the indices of the children after it. A header that does
-// not fit counts as worth it: the child's reader then reports the damage.
-bool ChildWorthReading(TFileBuffer& file, uint32_t p, uint32_t end, uint32_t minSize);
-
-// The least bytes of sound chunks (header included) that list readers ask of
-// a child before they add an element for it.
-namespace ChunkMinSize {
-constexpr uint32_t MapObject = 44;    // a mark object's fixed fields
-constexpr uint32_t MapObjects = 36;   // the visible word and three empty definition chunks
-constexpr uint32_t MapPage = 44;      // version 1: two numbers, three empty chunks, a count
-constexpr uint32_t MapComm = 36;      // version 1: the fields before the nodes
-constexpr uint32_t MapComms = 36;     // the visible word and three empty definition chunks
-constexpr uint32_t MapCommNode = 44;  // a node without links
-constexpr uint32_t MapMark = 20;      // an empty count and an empty values chunk
-}  // namespace ChunkMinSize
 
 // The common frame of every WriteToFile and ReadFromFile: any exception becomes
 // the result 0; a reader that fails marks the file damaged.
@@ -153,7 +224,7 @@ uint32_t GuardRead(TFileBuffer& file, Body&& body) noexcept
     try {
         return body();
     } catch (...) {
-        file.MarkDamaged();
+        MarkReadFailure(file);
         return 0;
     }
 }

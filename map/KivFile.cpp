@@ -22,9 +22,10 @@ constexpr uint32_t MapMagic = 0x6B697620;
 constexpr uint32_t MapVersion = 4;
 constexpr uint32_t MapHeaderSize = 12;
 
-// Reads the top-level chunks one after the other. A reader that fails or does
-// not advance makes the next one start after the failed chunk when its header
-// is sound, and ends the file otherwise.
+// Reads the top-level chunks one after the other, each where the file's
+// layout requires it. A reader that fails or does not advance makes the next
+// one start after the failed chunk when its header is sound, and ends the
+// file otherwise.
 class TTopLevel {
 public:
     TTopLevel(TFileBuffer& file, uint32_t start) : FFile(file), FPos(start) {}
@@ -34,13 +35,14 @@ public:
     bool Ended() const { return FEnded; }
     uint32_t Position() const { return FPos; }
 
+    // what names the chunk in the report, in the genitive.
     template <class Reader>
-    void Read(Reader&& reader)
+    void Read(const char8_t* what, Reader&& reader)
     {
         if (FEnded)
             return;
         if (uint64_t(FPos) + 8 > FFile.Size()) {
-            FFile.MarkDamaged();
+            FFile.MarkDamaged(FPos, Cp1251(u8"файл кончается раньше фрагмента ") + Cp1251(what));
             FEnded = true;
             return;
         }
@@ -49,13 +51,22 @@ public:
             FPos = result;
             return;
         }
-        FFile.MarkDamaged();
+        FFile.MarkDamaged(FPos, Cp1251(u8"фрагмент ") + Cp1251(what) + Cp1251(u8" не прочитан"));
         FFile.Seek(FPos + 4);
         const uint64_t next = uint64_t(FPos) + 8 + FFile.ReadU32();
         if (next > FFile.Size())
             FEnded = true;
         else
             FPos = static_cast<uint32_t>(next);
+    }
+
+    // Bytes after the last chunk that the layout has are damage: nothing of
+    // them is read.
+    void End()
+    {
+        if (!FEnded && FPos < FFile.Size())
+            FFile.MarkDamaged(FPos, Cp1251(u8"после последнего фрагмента ещё ") +
+                                        std::to_string(FFile.Size() - FPos) + Cp1251(u8" байт"));
     }
 
 private:
@@ -140,28 +151,34 @@ private:
 
 }  // namespace
 
-bool LoadBytesFromFile(const QString& fileName, TFileBuffer& bytes, bool* tooLarge)
+bool LoadBytesFromFile(const QString& fileName, TFileBuffer& bytes, bool* tooLarge,
+                       std::string* why)
 {
     if (tooLarge)
         *tooLarge = false;
+    const auto fail = [&](const QString& reason) {
+        if (why)
+            *why = ToCp1251(reason);
+        return false;
+    };
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
-        return false;
+        return fail(f.errorString());
     const qint64 size = f.size();
     if (size < 0)
-        return false;
+        return fail(f.errorString());
     // Offsets of the formats are 32-bit: a larger file is none of them.
     if (size > qint64(0xFFFFFFFFll)) {
         if (tooLarge)
             *tooLarge = true;
-        return false;
+        return fail(QString::fromUtf8(u8"файл больше 4 ГиБ"));
     }
     uint8_t* data = bytes.Resize(static_cast<uint64_t>(size));
     qint64 done = 0;
     while (done < size) {
         const qint64 n = f.read(reinterpret_cast<char*>(data) + done, size - done);
         if (n <= 0)
-            return false;
+            return fail(n < 0 ? f.errorString() : QString::fromUtf8(u8"файл стал короче"));
         done += n;
     }
     return true;
@@ -240,6 +257,26 @@ void TMapDocument::EmptyContent()
 
 int TMapDocument::ReadMap(TFileBuffer& file)
 {
+    const int code = ReadMapChunks(file);
+    switch (code) {
+    case MapFileOK: FLastFileError.clear(); break;
+    case MapFileDamaged: FLastFileError = file.DamageReport(); break;
+    case MapFileUnknownFormat:
+        FLastFileError = Cp1251(u8"Неизвестный формат файла: ") +
+                         Cp1251(file.Size() < 8 ? u8"файл короче заголовка карты"
+                                                : u8"первые четыре байта не 20 76 69 6B");
+        break;
+    default:
+        file.Seek(4);
+        FLastFileError = Cp1251(u8"Неподдерживаемая версия файла: ") +
+                         std::to_string(file.ReadU32()) + Cp1251(u8", читаются версии 2, 3 и 4");
+        break;
+    }
+    return code;
+}
+
+int TMapDocument::ReadMapChunks(TFileBuffer& file)
+{
     if (file.Size() < 4)
         return MapFileUnknownFormat;
     file.Seek(0);
@@ -255,31 +292,45 @@ int TMapDocument::ReadMap(TFileBuffer& file)
     Pages->FHoldPaint = true;
     EmptyContent();
     TTopLevel top(file, MapHeaderSize);
-    top.Read([&](uint32_t p) { return Params->ReadFromFile(file, p); });
-    top.Read([&](uint32_t p) { return Values.ReadFromFile(file, p); });
+    top.Read(u8"определений параметров карты",
+             [&](uint32_t p) { return Params->ReadFromFile(file, p); });
+    top.Read(u8"значений параметров карты",
+             [&](uint32_t p) { return Values.ReadFromFile(file, p); });
     InitParams();
-    top.Read([&](uint32_t p) { return LibraryLayer->ReadFromFile(file, p); });
-    top.Read([&](uint32_t p) { return Marks->ReadFromFile(file, p); });
-    top.Read([&](uint32_t p) { return ElementLibrary->ReadFromFile(file, p); });
-    top.Read([&](uint32_t p) { return Pages->ReadFromFile(file, p); });
+    top.Read(u8"библиотечного слоя",
+             [&](uint32_t p) { return LibraryLayer->ReadFromFile(file, p); });
+    top.Read(u8"библиотеки знаков", [&](uint32_t p) { return Marks->ReadFromFile(file, p); });
+    top.Read(u8"библиотеки элементов",
+             [&](uint32_t p) { return ElementLibrary->ReadFromFile(file, p); });
+    top.Read(u8"списка страниц", [&](uint32_t p) { return Pages->ReadFromFile(file, p); });
     Pages->FHoldPaint = false;
     if (Pages->Count() > 0)
         Pages->SetCurrent(0);
 
-    if (version >= 3) {
-        // Chunks of other types may stand before the script data.
+    if (version >= 3 && !top.Ended()) {
+        // Chunks of other types may stand before the script data; a file
+        // without script data is sound, one whose last chunk is cut is not.
         uint64_t p = top.Position();
-        while (!top.Ended() && p + 8 <= file.Size()) {
-            file.Seek(p);
-            const uint32_t tag = file.ReadU32();
-            const uint64_t end = p + 8 + file.ReadU32();
-            if (end > file.Size()) {
-                file.MarkDamaged();
+        while (p < file.Size()) {
+            if (p + 8 > file.Size()) {
+                file.MarkDamaged(p, Cp1251(u8"в конце файла ") + std::to_string(file.Size() - p) +
+                                        Cp1251(u8" байт, меньше заголовка фрагмента"));
                 break;
             }
+            file.Seek(p);
+            const uint32_t tag = file.ReadU32();
+            const uint32_t length = file.ReadU32();
             if (tag == ChunkTag::MapScriptData) {
-                if (ScriptData->ReadFromFile(file, static_cast<uint32_t>(p)) == 0)
-                    file.MarkDamaged();
+                // Read also when the file cuts it: what it holds up to the
+                // cut is kept, and the reader reports the cut.
+                ScriptData->ReadFromFile(file, static_cast<uint32_t>(p));
+                break;
+            }
+            const uint64_t end = p + 8 + length;
+            if (end > file.Size()) {
+                file.MarkDamaged(p, Cp1251(u8"фрагмент ") + ChunkTagText(tag) +
+                                        Cp1251(u8" длиной ") + std::to_string(length) +
+                                        Cp1251(u8" байт выходит за конец файла"));
                 break;
             }
             p = end;
@@ -291,9 +342,19 @@ int TMapDocument::ReadMap(TFileBuffer& file)
 int TMapDocument::LoadFromFile(const QString& fileName)
 {
     TFileBuffer file;
-    const int code = LoadBytesFromFile(fileName, file) ? ReadMap(file) : MapFileCannotOpen;
-    if (const char* message = LoadMessage(code))
-        ShowMapMessage(Cp1251(message));
+    std::string why;
+    int code = MapFileCannotOpen;
+    if (LoadBytesFromFile(fileName, file, nullptr, &why))
+        code = ReadMap(file);
+    else
+        FLastFileError = Cp1251(u8"Ошибка открытия файла: ") + why;
+    if (const char* message = LoadMessage(code)) {
+        std::string text = Cp1251(message);
+        // A damaged load also says where the damage is.
+        if (code == MapFileDamaged)
+            text += "\n" + FLastFileError;
+        ShowMapMessage(text);
+    }
     return code;
 }
 
@@ -305,7 +366,9 @@ bool WriteElementLibrary(const TMapDocument& document, TFileBuffer& file)
     return marks != 0 && document.ElementLibrary->WriteToFile(file, marks) != 0;
 }
 
-int ReadElementLibrary(TMapDocument& document, TFileBuffer& file)
+namespace {
+
+int ReadElementLibraryChunks(TMapDocument& document, TFileBuffer& file)
 {
     if (file.Size() < 4)
         return ElementLibraryNotLibrary;
@@ -313,22 +376,44 @@ int ReadElementLibrary(TMapDocument& document, TFileBuffer& file)
     if (file.ReadU32() != ChunkTag::MapMarks)
         return ElementLibraryNotLibrary;
     TTopLevel top(file, 0);
-    top.Read([&](uint32_t p) { return document.Marks->ReadFromFile(file, p); });
+    top.Read(u8"библиотеки знаков",
+             [&](uint32_t p) { return document.Marks->ReadFromFile(file, p); });
     if (top.AtEnd()) {
         // No levels chunk after the marks: the library is left without levels.
         while (document.ElementLibrary->Count() > 0)
             document.ElementLibrary->Delete(document.ElementLibrary->Count() - 1);
-        file.MarkDamaged();
-    } else {
-        top.Read([&](uint32_t p) { return document.ElementLibrary->ReadFromFile(file, p); });
     }
+    top.Read(u8"библиотеки элементов",
+             [&](uint32_t p) { return document.ElementLibrary->ReadFromFile(file, p); });
+    top.End();
     return file.Damaged() ? ElementLibraryDamaged : ElementLibraryOK;
 }
 
-int LoadElementLibrary(TMapDocument& document, const QString& fileName)
+}  // namespace
+
+int ReadElementLibrary(TMapDocument& document, TFileBuffer& file, std::string* error)
+{
+    const int code = ReadElementLibraryChunks(document, file);
+    if (error) {
+        if (code == ElementLibraryDamaged)
+            *error = file.DamageReport();
+        else if (code == ElementLibraryNotLibrary)
+            *error = Cp1251(u8"Файл не библиотека элементов: он не начинается с фрагмента "
+                            u8"библиотеки знаков 0x00130002");
+        else
+            error->clear();
+    }
+    return code;
+}
+
+int LoadElementLibrary(TMapDocument& document, const QString& fileName, std::string* error)
 {
     TFileBuffer file;
-    if (!LoadBytesFromFile(fileName, file))
+    std::string why;
+    if (!LoadBytesFromFile(fileName, file, nullptr, &why)) {
+        if (error)
+            *error = Cp1251(u8"Ошибка открытия файла: ") + why;
         return ElementLibraryCannotOpen;
-    return ReadElementLibrary(document, file);
+    }
+    return ReadElementLibrary(document, file, error);
 }

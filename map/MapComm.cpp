@@ -379,7 +379,7 @@ uint32_t TMapComm::ReadFromFile(TFileBuffer& file, uint32_t offset)
 {
     return GuardRead(file, [&] {
         TChunkReader r(file, offset);
-        if (r.Tag() != ChunkTag::MapComm && r.Tag() != ChunkTag::MapCommV1)
+        if (!r.Expect({ChunkTag::MapComm, ChunkTag::MapCommV1}, u8"сетевой линии"))
             return r.Finish();
         const bool v2 = r.Tag() == ChunkTag::MapComm;
         const int32_t reserved = file.ReadI32();
@@ -400,37 +400,28 @@ uint32_t TMapComm::ReadFromFile(TFileBuffer& file, uint32_t offset)
         FLabel = label;
         FillMark = fill;
         Clear();
-        // No more nodes than sound node chunks fit in the chunk: a larger
-        // count is damage, and the nodes beyond are not made.
-        uint32_t made = n;
-        if (uint64_t(n) * ChunkMinSize::MapCommNode > file.Remaining()) {
-            made = static_cast<uint32_t>(file.Remaining() / ChunkMinSize::MapCommNode);
-            file.MarkDamaged();
-        }
-        FNodes.reserve(made);
-        // The nodes enter the position index where they are read, not all at
-        // (0, 0) first.
-        for (uint32_t k = 0; k < made; ++k) {
-            FNodes.push_back(MakeNode(0, 0, false));
-            FNodes.back()->FIndex = static_cast<int>(k);
-        }
+        // The nodes are made as their chunks are met: a count larger than the
+        // node chunks that stand there ends at the first chunk of another type
+        // (the states), which the states reader then takes, and makes no node
+        // for it. The nodes enter the position index where they are read, not
+        // all at (0, 0) first.
+        FNodes.reserve(std::min<uint64_t>(n, file.Remaining() / 8));
         uint32_t p = r.Payload() + (v2 ? 32 : 28);
-        for (auto& node : FNodes) {
-            if (p >= r.End()) {
-                file.MarkDamaged();
-                break;
-            }
-            p = r.AfterChild(p, node->ReadFromFile(file, p));
-        }
+        p = ReadChildRun(file, r, p, n, {ChunkTag::MapCommNode}, ModelCost::MapCommNode,
+                         u8"узлы линии", [&](uint32_t at) {
+                             FNodes.push_back(MakeNode(0, 0, false));
+                             FNodes.back()->FIndex = NodeCount() - 1;
+                             return FNodes.back()->ReadFromFile(file, at);
+                         });
         if (LevelSet)
             for (auto& node : FNodes)
                 LevelSet->FNodeIndex.Moved(node.get());
         Status->Clear();
         MarkIndex = mark;
         UpdateBounds();
-        if (p < r.End())
+        if (r.Holds(p, u8"коммутационных состояний"))
             p = r.AfterChild(p, Status->ReadFromFile(file, p));
-        if (p < r.End())
+        if (r.Holds(p, u8"значений параметров"))
             p = r.AfterChild(p, Values.ReadFromFile(file, p));
         CompleteValues();
         return r.Finish();

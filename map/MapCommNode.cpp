@@ -213,7 +213,7 @@ uint32_t TMapCommNode::ReadFromFile(TFileBuffer& file, uint32_t offset)
 {
     return GuardRead(file, [&] {
         TChunkReader r(file, offset);
-        if (r.Tag() != ChunkTag::MapCommNode)
+        if (!r.Expect({ChunkTag::MapCommNode}, u8"узла"))
             return r.Finish();
         uint32_t head[8];
         for (uint32_t& word : head)

@@ -79,7 +79,7 @@ uint32_t TMapCommStatus::ReadFromFile(TFileBuffer& file, uint32_t offset)
     States.clear();
     return GuardRead(file, [&] {
         TChunkReader r(file, offset);
-        if (r.Tag() != ChunkTag::MapCommStatus)
+        if (!r.Expect({ChunkTag::MapCommStatus}, u8"коммутационных состояний"))
             return r.Finish();
         const uint32_t count = file.ReadU32();
         // A record holds one word per node of the line as it now stands.

@@ -130,25 +130,22 @@ uint32_t TMapComms::ReadFromFile(TFileBuffer& file, uint32_t offset)
         Delete(Count() - 1);
     return GuardRead(file, [&] {
         TChunkReader r(file, offset);
-        if (r.Tag() != ChunkTag::MapComms)
+        if (!r.Expect({ChunkTag::MapComms}, u8"сетевого уровня"))
             return r.Finish();
         Visible = file.ReadU32() != 0;
         uint32_t p = r.Payload() + 4;
-        p = r.AfterChild(p, Params->ReadFromFile(file, p));
-        if (p < r.End())
+        if (r.Holds(p, u8"определений параметров уровня"))
+            p = r.AfterChild(p, Params->ReadFromFile(file, p));
+        if (r.Holds(p, u8"значений параметров уровня"))
             p = r.AfterChild(p, Values.ReadFromFile(file, p));
         InitParams();
-        if (p < r.End())
+        if (r.Holds(p, u8"определений параметров линий"))
             p = r.AfterChild(p, LineParams->ReadFromFile(file, p));
         InitLineParams();
-        while (p < r.End()) {
-            if (!ChildWorthReading(file, p, r.End(), ChunkMinSize::MapComm)) {
-                p = r.AfterChild(p, 0);
-                continue;
-            }
-            const int j = Add(0);
-            p = r.AfterChild(p, FLines[j]->ReadFromFile(file, p));
-        }
+        // Every line is completed with a value for every line definition.
+        const uint64_t cost = ModelCost::MapComm + ModelCost::Value * uint64_t(LineParams->Count());
+        ReadChildList(file, r, p, cost,
+                      [&](uint32_t at) { return FLines[Add(0)]->ReadFromFile(file, at); });
         return r.Finish();
     });
 }
@@ -293,17 +290,10 @@ uint32_t TMapCommLevels::ReadFromFile(TFileBuffer& file, uint32_t offset)
         Delete(0);
     return GuardRead(file, [&] {
         TChunkReader r(file, offset);
-        if (r.Tag() != ChunkTag::MapCommLevels)
+        if (!r.Expect({ChunkTag::MapCommLevels}, u8"набора сетевых уровней"))
             return r.Finish();
-        uint32_t p = r.Payload();
-        while (p < r.End()) {
-            if (!ChildWorthReading(file, p, r.End(), ChunkMinSize::MapComms)) {
-                p = r.AfterChild(p, 0);
-                continue;
-            }
-            const int l = Add();
-            p = r.AfterChild(p, FLevels[l]->ReadFromFile(file, p));
-        }
+        ReadChildList(file, r, r.Payload(), ModelCost::MapComms,
+                      [&](uint32_t at) { return FLevels[Add()]->ReadFromFile(file, at); });
         return r.Finish();
     });
 }

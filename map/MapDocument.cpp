@@ -83,17 +83,12 @@ uint32_t TMapPages::ReadFromFile(TFileBuffer& file, uint32_t offset)
         Delete(0);
     return GuardRead(file, [&] {
         TChunkReader r(file, offset);
-        if (r.Tag() != ChunkTag::MapPages)
+        if (!r.Expect({ChunkTag::MapPages}, u8"списка страниц"))
             return r.Finish();
-        uint32_t p = r.Payload();
-        while (p < r.End()) {
-            if (!ChildWorthReading(file, p, r.End(), ChunkMinSize::MapPage)) {
-                p = r.AfterChild(p, 0);
-                continue;
-            }
+        ReadChildList(file, r, r.Payload(), ModelCost::MapPage, [&](uint32_t at) {
             Add();
-            p = r.AfterChild(p, FList.back()->ReadFromFile(file, p));
-        }
+            return FList.back()->ReadFromFile(file, at);
+        });
         return r.Finish();
     });
 }

@@ -107,7 +107,8 @@ public:
     ExportMobile(const QString& folder,
                  const struct TMobileExportSettings& settings) const;  // map/MobileExport.h
     // Shows its failures through the map message sink; a damaged file keeps
-    // what could be read and is reported as damaged.
+    // what could be read and is reported as damaged, its message followed by
+    // LastFileError (where the damage is).
     int LoadFromFile(const QString& fileName);
     // The same on bytes in memory, without messages. WriteMap is false when a
     // chunk cannot be written (a map beyond the 4 GiB of the format).
@@ -186,6 +187,7 @@ private:
     };
 
     void EmptyContent();
+    int ReadMapChunks(TFileBuffer& file);
 
     mutable std::string FLastFileError;
     // Removed inside a notice: none until the outermost notice ends.
@@ -204,16 +206,21 @@ enum : int {
     ElementLibraryDamaged = 3,     // read as far as it could be
 };
 // Reads the file into the document's marks and element library (both emptied
-// first); a file that is no element library changes nothing.
-int LoadElementLibrary(TMapDocument& document, const QString& fileName);
-int ReadElementLibrary(TMapDocument& document, TFileBuffer& file);
+// first); a file that is no element library changes nothing. With error, why
+// the load did not go through goes there in code page 1251 (for a damaged
+// file the byte offset and what was wrong there), empty after a sound load.
+int LoadElementLibrary(TMapDocument& document, const QString& fileName,
+                       std::string* error = nullptr);
+int ReadElementLibrary(TMapDocument& document, TFileBuffer& file, std::string* error = nullptr);
 // Writes the document's marks and element library as an element library file;
 // false when a chunk cannot be written.
 bool WriteElementLibrary(const TMapDocument& document, TFileBuffer& file);
 // Reads a whole file into the buffer; false when it cannot be read, and also
 // for a file of 4 GiB or more, which no format of the system can hold
-// (tooLarge then says so).
-bool LoadBytesFromFile(const QString& fileName, TFileBuffer& bytes, bool* tooLarge = nullptr);
+// (tooLarge then says so). why, when given, receives the reason of a failure
+// (the system's error text) in code page 1251.
+bool LoadBytesFromFile(const QString& fileName, TFileBuffer& bytes, bool* tooLarge = nullptr,
+                       std::string* why = nullptr);
 // Writes bytes to a file whole or not at all; false when that fails.
 bool SaveBytesToFile(const QString& fileName, const uint8_t* data, uint64_t size);
 bool SaveBytesToFile(const QString& fileName, const std::vector<uint8_t>& bytes);

@@ -224,7 +224,7 @@ uint32_t TMapMark::ReadFromFile(TFileBuffer& file, uint32_t offset)
     Primitives.clear();
     return GuardRead(file, [&] {
         TChunkReader r(file, offset);
-        if (r.Tag() == ChunkTag::MapMark) {
+        if (r.Expect({ChunkTag::MapMark}, u8"знака")) {
             const uint32_t count = file.ReadU32();
             file.CheckCount(count, PrimitiveSize);
             Primitives.reserve(count);
@@ -234,8 +234,8 @@ uint32_t TMapMark::ReadFromFile(TFileBuffer& file, uint32_t offset)
             // otherwise the mark keeps the values it had.
             const uint64_t valuesAt = uint64_t(offset) + 12 + uint64_t(PrimitiveSize) * count;
             if (uint64_t(r.Length()) > 4 + uint64_t(PrimitiveSize) * count && valuesAt < r.End()) {
-                if (Values.ReadFromFile(file, static_cast<uint32_t>(valuesAt)) == 0)
-                    file.MarkDamaged();
+                // A values reader that fails has marked the damage.
+                Values.ReadFromFile(file, static_cast<uint32_t>(valuesAt));
                 CompleteValues();
             }
         }
@@ -293,19 +293,14 @@ uint32_t TMapMarks::ReadFromFile(TFileBuffer& file, uint32_t offset)
     Clear();
     return GuardRead(file, [&] {
         TChunkReader r(file, offset);
-        if (r.Tag() == ChunkTag::MapMarks || r.Tag() == ChunkTag::MapMarksV1) {
+        if (r.Expect({ChunkTag::MapMarks, ChunkTag::MapMarksV1}, u8"библиотеки знаков")) {
             uint32_t p = r.Payload();
-            if (r.Tag() == ChunkTag::MapMarks && p < r.End())
+            if (r.Tag() == ChunkTag::MapMarks && r.Holds(p, u8"определений параметров"))
                 p = r.AfterChild(p, Params->ReadFromFile(file, p));
             InitParams();
-            while (p < r.End()) {
-                if (!ChildWorthReading(file, p, r.End(), ChunkMinSize::MapMark)) {
-                    p = r.AfterChild(p, 0);
-                    continue;
-                }
-                TMapMark* mark = Get(Add());
-                p = r.AfterChild(p, mark->ReadFromFile(file, p));
-            }
+            const uint64_t cost = ModelCost::MapMark + ModelCost::Value * uint64_t(Params->Count());
+            ReadChildList(file, r, p, cost,
+                          [&](uint32_t at) { return Get(Add())->ReadFromFile(file, at); });
             for (int i = 0; i < Count(); ++i)
                 if (FList[i]->Values.GetValue(MarkNameID).empty())
                     FList[i]->Values.SetValue(MarkNameID, "Mark_" + IntToStr(i));

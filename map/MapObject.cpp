@@ -4,6 +4,7 @@
 #include "map/MapDocument.h"
 #include "map/MapObjects.h"
 #include "map/Regions.h"
+#include "platform/Cp1251.h"
 #include "platform/Exceptions.h"
 #include "platform/Numeric.h"
 
@@ -398,8 +399,9 @@ uint32_t TMapObject::WriteToFile(TFileBuffer& file, uint32_t offset) const
 // definitions still lack.
 void TMapObject::ReadValues(TFileBuffer& file, TChunkReader& r, uint64_t at)
 {
-    if (at >= r.End() || Values.ReadFromFile(file, static_cast<uint32_t>(at)) == 0)
-        file.MarkDamaged();
+    // A values reader that fails has marked the damage.
+    if (at <= UINT32_MAX && r.Holds(static_cast<uint32_t>(at), u8"значений параметров"))
+        Values.ReadFromFile(file, static_cast<uint32_t>(at));
     CompleteValues();
 }
 
@@ -415,7 +417,7 @@ void TMapObject::ReadRaster(TFileBuffer& file, TChunkReader& r, uint32_t offset)
     // The stored raster must lie within the chunk before anything is allocated
     // for it, and so must the raster the width and height make.
     if (storedRowDwords < 0 || storedRows < 0)
-        throw EReadError("Negative raster size at offset " + std::to_string(offset));
+        throw EReadError(uint64_t(offset) + 28, Cp1251(u8"отрицательный размер растра"));
     const uint64_t storedWords = uint64_t(storedRowDwords) * uint64_t(storedRows);
     file.CheckCount(storedWords, 4);
     // A raster larger than the chunk could fill is treated as one that cannot
@@ -423,7 +425,9 @@ void TMapObject::ReadRaster(TFileBuffer& file, TChunkReader& r, uint32_t offset)
     const uint64_t ownWords =
         width > 0 && height > 0 ? uint64_t((int64_t(width) + 31) / 32) * uint64_t(height) : 0;
     if (ownWords > file.Remaining() / 4) {
-        file.MarkDamaged();
+        file.MarkDamaged(uint64_t(offset) + 20, Cp1251(u8"растр ") + std::to_string(width) + "x" +
+                                                    std::to_string(height) +
+                                                    Cp1251(u8" больше фрагмента объекта"));
         DropRaster();
     } else {
         SetSize(width, height);
@@ -471,7 +475,7 @@ void TMapObject::ReadReference(TFileBuffer& file, TChunkReader& r, uint32_t offs
 void TMapObject::ReadMarkObject(TFileBuffer& file, TChunkReader& r, uint32_t offset)
 {
     if (!Marks)
-        throw EReadError("A mark object chunk read into an object of another kind");
+        throw EReadError(offset, Cp1251(u8"объект знака читается в объект другого вида"));
     X = file.ReadI32();
     Y = file.ReadI32();
     const TColorRef color = file.ReadU32();
@@ -488,8 +492,10 @@ uint32_t TMapObject::ReadFromFile(TFileBuffer& file, uint32_t offset)
         TChunkReader r(file, offset);
         // The tag, not the object's kind, says what is read; another tag reads nothing.
         const uint32_t tagKind = r.Tag() - ChunkTag::MapObjectRaster;
-        if (tagKind > ObjectMark)
+        if (tagKind > ObjectMark) {
+            r.Expect({}, u8"объекта карты");
             return r.Finish();
+        }
         Reserved = file.ReadU32();
         switch (tagKind) {
         case ObjectRaster: ReadRaster(file, r, offset); break;

@@ -212,36 +212,44 @@ uint32_t TMapObjects::ReadFromFile(TFileBuffer& file, uint32_t offset)
         Delete(Count() - 1);
     return GuardRead(file, [&] {
         TChunkReader r(file, offset);
-        if (r.Tag() != ChunkTag::MapObjects)
+        if (!r.Expect({ChunkTag::MapObjects}, u8"слоя"))
             return r.Finish();
         Visible = file.ReadU32() == 1;
         uint32_t p = r.Payload() + 4;
-        p = r.AfterChild(p, ObjectParams->ReadFromFile(file, p));
+        if (r.Holds(p, u8"определений параметров объектов"))
+            p = r.AfterChild(p, ObjectParams->ReadFromFile(file, p));
         InitObjectParams();
-        if (p < r.End())
+        if (r.Holds(p, u8"определений параметров слоя"))
             p = r.AfterChild(p, Params->ReadFromFile(file, p));
-        if (p < r.End())
+        if (r.Holds(p, u8"значений параметров слоя"))
             p = r.AfterChild(p, Values.ReadFromFile(file, p));
         InitParams();
-        while (p < r.End()) {
-            if (uint64_t(p) + 4 > r.End()) {
-                file.MarkDamaged();
-                break;
-            }
-            if (!ChildWorthReading(file, p, r.End(), ChunkMinSize::MapObject)) {
-                p = r.AfterChild(p, 0);
-                continue;
-            }
-            file.Seek(p);
-            // The version of the next chunk's tag chooses the kind.
+        // Every object is completed with a value for every definition.
+        const uint64_t values = ModelCost::Value * uint64_t(ObjectParams->Count());
+        const auto kindAt = [&](uint32_t at) {
+            // The version of the chunk's tag chooses the kind.
+            file.Seek(at);
             switch (file.PeekU32() & 0xFFFF) {
-            case 2: Add(ObjectPolygon); break;
-            case 3: Add(ObjectReference); break;
-            case 4: Add(ObjectMark); break;
-            default: AddObject(); break;
+            case 2: return ObjectPolygon;
+            case 3: return ObjectReference;
+            case 4: return ObjectMark;
+            default: return ObjectRaster;
             }
-            p = r.AfterChild(p, FObjects.back()->ReadFromFile(file, p));
-        }
+        };
+        ReadChildList(
+            file, r, p,
+            [&](uint32_t at) {
+                return values +
+                       (kindAt(at) == ObjectMark ? ModelCost::MarkObject : ModelCost::MapObject);
+            },
+            [&](uint32_t at) {
+                const int kind = kindAt(at);
+                if (kind == ObjectRaster)
+                    AddObject();
+                else
+                    Add(kind);
+                return FObjects.back()->ReadFromFile(file, at);
+            });
         return r.Finish();
     });
 }

@@ -3,6 +3,7 @@
 #include "map/Chunk.h"
 #include "map/MapDocument.h"
 #include "map/MapWindow.h"
+#include "platform/Cp1251.h"
 #include "platform/Numeric.h"
 
 #include <algorithm>
@@ -222,7 +223,7 @@ uint32_t TMapPage::ReadFromFile(TFileBuffer& file, uint32_t offset)
 {
     return GuardRead(file, [&] {
         TChunkReader r(file, offset);
-        if (r.Tag() != ChunkTag::MapPage && r.Tag() != ChunkTag::MapPageV1)
+        if (!r.Expect({ChunkTag::MapPage, ChunkTag::MapPageV1}, u8"страницы"))
             return r.Finish();
         EarthRadius = file.ReadI32();
         UnitScale = file.ReadI32();
@@ -233,34 +234,28 @@ uint32_t TMapPage::ReadFromFile(TFileBuffer& file, uint32_t offset)
             LongitudeOffset = std::bit_cast<float>(file.ReadU32());
             p += 8;
         }
-        p = r.AfterChild(p, Params->ReadFromFile(file, p));
-        if (p < r.End())
+        if (r.Holds(p, u8"определений параметров страницы"))
+            p = r.AfterChild(p, Params->ReadFromFile(file, p));
+        if (r.Holds(p, u8"значений параметров страницы"))
             p = r.AfterChild(p, Values.ReadFromFile(file, p));
         InitParams();
-        if (p >= r.End()) {
-            file.MarkDamaged();
+        if (uint64_t(p) + 4 > r.End()) {
+            file.MarkDamaged(p, Cp1251(u8"страница кончается раньше числа слоёв"));
             return r.Finish();
         }
         file.Seek(p);
         const uint32_t count = file.ReadU32();
         p += 4;
-        // The count is not trusted: reading stops at the end of the chunk.
-        for (uint32_t i = 0; i < count; ++i) {
-            if (p >= r.End()) {
-                file.MarkDamaged();
-                break;
-            }
-            if (!ChildWorthReading(file, p, r.End(), ChunkMinSize::MapObjects)) {
-                p = r.AfterChild(p, 0);
-                continue;
-            }
-            CurrentLayerIndex = AddLayer();
-            p = r.AfterChild(p, FLayers.back()->ReadFromFile(file, p));
-        }
-        if (p < r.End())
+        // The count is not trusted: the layers end at the end of the chunk or
+        // at the first chunk that is no layer (the level set, which is then
+        // still read as the level set).
+        p = ReadChildRun(file, r, p, count, {ChunkTag::MapObjects}, ModelCost::MapObjects,
+                         u8"слои страницы", [&](uint32_t at) {
+                             CurrentLayerIndex = AddLayer();
+                             return FLayers.back()->ReadFromFile(file, at);
+                         });
+        if (r.Holds(p, u8"набора сетевых уровней"))
             p = r.AfterChild(p, Levels->ReadFromFile(file, p));
-        else
-            file.MarkDamaged();
         return r.Finish();
     });
 }

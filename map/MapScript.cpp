@@ -1,6 +1,7 @@
 #include "map/MapScript.h"
 
 #include "map/Chunk.h"
+#include "platform/Cp1251.h"
 
 namespace {
 
@@ -33,26 +34,24 @@ void WriteCounted(TFileBuffer& file, TChunkWriter& w, const std::vector<std::uni
 }
 
 // A u32 count and that many child chunks from the file's position on, each
-// read into a new element appended to the list. A count that cannot fit in
-// the chunk throws before anything is allocated; a child that fails leaves
-// what it read and the list goes on after its chunk; the list stops at the
-// end of the chunk, which is damage when the count promised more.
+// read into a new element appended to the list (a chunk of another type too:
+// nothing follows the run in its chunk, so the elements after it are kept).
+// A count that cannot fit in the chunk throws before anything is allocated; a
+// child that fails leaves what it read and the list goes on after its chunk;
+// the list stops at the end of the chunk, which is damage when the count
+// promised more.
 template <class T, class Read>
 void ReadCounted(TFileBuffer& file, TChunkReader& r, std::vector<std::unique_ptr<T>>& list,
-                 Read&& read)
+                 uint64_t cost, const char8_t* what, Read&& read)
 {
     const uint32_t count = file.ReadU32();
     file.CheckCount(count, MinChildSize);
     list.reserve(count);
-    uint32_t p = static_cast<uint32_t>(file.Position());
-    for (uint32_t i = 0; i < count; ++i) {
-        if (p >= r.End()) {
-            file.MarkDamaged();
-            break;
-        }
-        list.push_back(std::make_unique<T>());
-        p = r.AfterChild(p, read(*list.back(), p));
-    }
+    ReadChildRun(file, r, static_cast<uint32_t>(file.Position()), count, {}, cost, what,
+                 [&](uint32_t p) {
+                     list.push_back(std::make_unique<T>());
+                     return read(*list.back(), p);
+                 });
 }
 
 }  // namespace
@@ -109,7 +108,7 @@ uint32_t TMapMenuItem::ReadAt(TFileBuffer& file, uint32_t offset, int depth)
     Icon.reset();
     return GuardRead(file, [&] {
         TChunkReader r(file, offset);
-        if (r.Tag() != ChunkTag::MapMenuItem)
+        if (!r.Expect({ChunkTag::MapMenuItem}, u8"пункта меню"))
             return r.Finish();
         Reserved = file.ReadI32();
         Text2 = ReadChunkText(file, false);
@@ -123,17 +122,15 @@ uint32_t TMapMenuItem::ReadAt(TFileBuffer& file, uint32_t offset, int depth)
             Icon = std::move(icon);
         }
         if (depth < MaxMenuItemDepth) {
-            ReadCounted(file, r, FItems, [&](TMapMenuItem& item, uint32_t p) {
-                return item.ReadAt(file, p, depth + 1);
-            });
+            ReadCounted(
+                file, r, FItems, ModelCost::MapMenuItem, u8"пункты меню",
+                [&](TMapMenuItem& item, uint32_t p) { return item.ReadAt(file, p, depth + 1); });
         } else {
             // Sub-items would nest deeper than a reader follows: skipped as damage.
-            const uint32_t count = file.ReadU32();
-            uint32_t p = static_cast<uint32_t>(file.Position());
-            for (uint32_t i = 0; i < count && p < r.End(); ++i)
-                p = r.AfterChild(p, 0);
-            if (count > 0)
-                file.MarkDamaged();
+            const uint64_t at = file.Position();
+            if (file.ReadU32() > 0)
+                file.MarkDamaged(at, Cp1251(u8"пункты меню вложены глубже ") +
+                                         std::to_string(MaxMenuItemDepth) + Cp1251(u8" уровней"));
         }
         return r.Finish();
     });
@@ -166,9 +163,9 @@ uint32_t TMapMenu::ReadFromFile(TFileBuffer& file, uint32_t offset)
     Clear();
     return GuardRead(file, [&] {
         TChunkReader r(file, offset);
-        if (r.Tag() == ChunkTag::MapMenu) {
+        if (r.Expect({ChunkTag::MapMenu}, u8"меню")) {
             Name = ReadChunkText(file, false);
-            ReadCounted(file, r, FItems,
+            ReadCounted(file, r, FItems, ModelCost::MapMenuItem, u8"пункты меню",
                         [&](TMapMenuItem& item, uint32_t p) { return item.ReadAt(file, p, 1); });
         }
         return r.Finish();
@@ -201,8 +198,8 @@ uint32_t TMapMenus::ReadFromFile(TFileBuffer& file, uint32_t offset)
     Clear();
     return GuardRead(file, [&] {
         TChunkReader r(file, offset);
-        if (r.Tag() == ChunkTag::MapMenus) {
-            ReadCounted(file, r, FList,
+        if (r.Expect({ChunkTag::MapMenus}, u8"списка меню")) {
+            ReadCounted(file, r, FList, ModelCost::MapMenu, u8"меню",
                         [&](TMapMenu& menu, uint32_t p) { return menu.ReadFromFile(file, p); });
         }
         return r.Finish();
@@ -226,7 +223,7 @@ uint32_t TMapFunction::ReadFromFile(TFileBuffer& file, uint32_t offset)
 {
     return GuardRead(file, [&] {
         TChunkReader r(file, offset);
-        if (r.Tag() == ChunkTag::MapFunction) {
+        if (r.Expect({ChunkTag::MapFunction}, u8"функции")) {
             Name = ReadChunkText(file, false);
             Text1 = ReadChunkText(file, false);
             Text2 = ReadChunkText(file, false);
@@ -272,12 +269,12 @@ uint32_t TMapFunctions::ReadFromFile(TFileBuffer& file, uint32_t offset)
     Clear();
     return GuardRead(file, [&] {
         TChunkReader r(file, offset);
-        if (r.Tag() == ChunkTag::MapFunctions) {
+        if (r.Expect({ChunkTag::MapFunctions}, u8"списка функций")) {
             Reserved = file.ReadI32();
             // Appended as read, not through Add: repeated names stay.
-            ReadCounted(file, r, FList, [&](TMapFunction& function, uint32_t p) {
-                return function.ReadFromFile(file, p);
-            });
+            ReadCounted(
+                file, r, FList, ModelCost::MapFunction, u8"функции",
+                [&](TMapFunction& function, uint32_t p) { return function.ReadFromFile(file, p); });
         }
         return r.Finish();
     });
@@ -299,18 +296,15 @@ uint32_t TMapScriptData::ReadFromFile(TFileBuffer& file, uint32_t offset)
 {
     return GuardRead(file, [&] {
         TChunkReader r(file, offset);
-        if (r.Tag() == ChunkTag::MapScriptData) {
+        if (r.Expect({ChunkTag::MapScriptData}, u8"данных сценариев")) {
             // Replaced even when a part is missing.
             Menus.Clear();
             Functions.Clear();
             uint32_t p = r.Payload();
-            for (int part = 0; part < 2; ++part) {
-                if (p >= r.End()) {
-                    file.MarkDamaged();  // the menus or the functions chunk is missing
-                    break;
-                }
-                p = r.AfterChild(p, part == 0 ? Menus.ReadFromFile(file, p)
-                                              : Functions.ReadFromFile(file, p));
+            if (r.Holds(p, u8"списка меню")) {
+                p = r.AfterChild(p, Menus.ReadFromFile(file, p));
+                if (r.Holds(p, u8"списка функций"))
+                    r.AfterChild(p, Functions.ReadFromFile(file, p));
             }
         }
         return r.Finish();

@@ -1,6 +1,7 @@
 #include "map/Params.h"
 
 #include "map/Chunk.h"
+#include "platform/Cp1251.h"
 #include "platform/Exceptions.h"
 #include "platform/SysUtils.h"
 
@@ -46,7 +47,7 @@ uint32_t TParam::ReadFromFile(TFileBuffer& file, uint32_t offset)
 {
     return GuardRead(file, [&] {
         TChunkReader r(file, offset);
-        if (r.Tag() == ChunkTag::Param) {
+        if (r.Expect({ChunkTag::Param}, u8"определения параметра")) {
             ID = file.ReadI32();
             Type = file.ReadI32();
             Flag = file.ReadU8();
@@ -111,13 +112,12 @@ uint32_t TParams::ReadFromFile(TFileBuffer& file, uint32_t offset)
     Clear();
     return GuardRead(file, [&] {
         TChunkReader r(file, offset);
-        if (r.Tag() == ChunkTag::Params) {
-            uint32_t p = r.Payload();
-            while (p < r.End()) {
+        if (r.Expect({ChunkTag::Params}, u8"определений параметров")) {
+            ReadChildList(file, r, r.Payload(), ModelCost::Param, [&](uint32_t p) {
                 // A placeholder that a child chunk of another type leaves as it is.
                 Add(0xFFFFFF, std::string(), 0, std::string());
-                p = r.AfterChild(p, FList.back()->ReadFromFile(file, p));
-            }
+                return FList.back()->ReadFromFile(file, p);
+            });
         }
         return r.Finish();
     });
@@ -273,8 +273,9 @@ uint32_t TObjectParam::ReadFromFile(TFileBuffer& file, uint32_t offset)
     FList.clear();
     return GuardRead(file, [&] {
         TChunkReader r(file, offset);
-        if (r.Tag() == ChunkTag::ObjectParam) {
+        if (r.Expect({ChunkTag::ObjectParam}, u8"значений параметров")) {
             while (file.Position() < r.End()) {
+                const uint64_t at = file.Position();
                 const int32_t id = file.ReadI32();
                 const uint32_t size = file.ReadU32();
                 file.CheckCount(size, 1);
@@ -282,7 +283,9 @@ uint32_t TObjectParam::ReadFromFile(TFileBuffer& file, uint32_t offset)
                 // A value without a known definition ends the values; those
                 // before it stay.
                 if (!def || !IsKnownType(def->Type))
-                    throw EReadError("Value of unknown parameter " + std::to_string(id));
+                    throw EReadError(at, Cp1251(def ? u8"значение параметра неизвестного типа "
+                                                    : u8"значение параметра без определения ") +
+                                             std::to_string(id));
                 if (def->Type == ParamText) {
                     AddValue(id, ReadChunkChars(file, size, true));
                 } else {

@@ -2,6 +2,7 @@
 // The exception classes of the system. Every failure that a command can report
 // is one of these; the message is 8-bit text in code page 1251, as the user sees it.
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -30,10 +31,22 @@ public:
 };
 
 // A read past the bytes that a buffer or a chunk holds, or a count that the
-// remaining bytes cannot hold. Chunk readers turn it into their result 0.
+// remaining bytes cannot hold, at a byte offset of the file. Chunk readers turn
+// it into their result 0 and the file's damage at that offset.
 class EReadError : public Exception {
 public:
-    using Exception::Exception;
+    // UnknownOffset: the reader's position stands in for it.
+    static constexpr uint64_t UnknownOffset = UINT64_MAX;
+    explicit EReadError(std::string message) : Exception(std::move(message)) {}
+    EReadError(uint64_t offset, std::string message)
+        : Exception(std::move(message))
+        , FOffset(offset)
+    {
+    }
+    uint64_t Offset() const noexcept { return FOffset; }
+
+private:
+    uint64_t FOffset = UnknownOffset;
 };
 
 // A write that cannot be made (an offset past the 32-bit range of the formats).

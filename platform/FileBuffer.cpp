@@ -1,5 +1,6 @@
 #include "platform/FileBuffer.h"
 
+#include "platform/Cp1251.h"
 #include "platform/Exceptions.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@
 
 namespace {
 constexpr uint64_t MaxFileSize = 0xFFFFFFFFull;
-}
+}  // namespace
 
 TFileBuffer::TFileBuffer(const std::vector<uint8_t>& bytes)
 {
@@ -30,6 +31,10 @@ TFileBuffer& TFileBuffer::operator=(const TFileBuffer& other)
         FPos = other.FPos;
         FLimit = other.FLimit;
         FDamaged = other.FDamaged;
+        FDamageOffset = other.FDamageOffset;
+        FDamageText = other.FDamageText;
+        FModelCharged = other.FModelCharged;
+        FModelSpent = other.FModelSpent;
     }
     return *this;
 }
@@ -156,10 +161,20 @@ void TFileBuffer::WriteU32s(const uint32_t* values, size_t count)
     }
 }
 
+namespace {
+
+[[noreturn]] void ThrowShortRead(uint64_t at, uint64_t wanted, uint64_t left)
+{
+    throw EReadError(at, Cp1251(u8"данные кончаются: нужно байт ") + std::to_string(wanted) +
+                             Cp1251(u8", осталось ") + std::to_string(left));
+}
+
+}  // namespace
+
 void TFileBuffer::ReadBytes(void* data, size_t count)
 {
     if (count > Remaining())
-        throw EReadError("Read beyond the end of the data at offset " + std::to_string(FPos));
+        ThrowShortRead(FPos, count, Remaining());
     if (count > 0)
         std::memcpy(data, Data() + FPos, count);
     FPos += count;
@@ -182,7 +197,7 @@ uint32_t TFileBuffer::ReadU32Slow()
 uint32_t TFileBuffer::PeekU32() const
 {
     if (Remaining() < 4)
-        throw EReadError("Read beyond the end of the data at offset " + std::to_string(FPos));
+        ThrowShortRead(FPos, 4, Remaining());
     const uint8_t* b = Data() + FPos;
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
@@ -191,8 +206,37 @@ void TFileBuffer::CheckCount(uint64_t count, uint64_t itemSize) const
 {
     // count * itemSize could overflow: divide instead.
     if (itemSize != 0 && count > Remaining() / itemSize)
-        throw EReadError("Count " + std::to_string(count) + " exceeds the data at offset " +
-                         std::to_string(FPos));
+        throw EReadError(FPos, Cp1251(u8"записей ") + std::to_string(count) + Cp1251(u8" по ") +
+                                   std::to_string(itemSize) +
+                                   Cp1251(u8" байт не помещаются в оставшиеся ") +
+                                   std::to_string(Remaining()));
+}
+
+void TFileBuffer::MarkDamaged(uint64_t offset, std::string what)
+{
+    if (FDamaged)
+        return;
+    FDamaged = true;
+    FDamageOffset = offset;
+    FDamageText = std::move(what);
+}
+
+std::string TFileBuffer::DamageReport() const
+{
+    if (!FDamaged)
+        return std::string();
+    return Cp1251(u8"Смещение ") + std::to_string(FDamageOffset) + ": " + FDamageText;
+}
+
+bool TFileBuffer::OverBudget(uint64_t offset)
+{
+    if (!FModelSpent) {
+        FModelSpent = true;
+        MarkDamaged(offset, Cp1251(u8"элементы карты превысили предел памяти загрузки (") +
+                                std::to_string(ModelBudget()) + Cp1251(u8" байт на файл в ") +
+                                std::to_string(FSize) + Cp1251(u8" байт)"));
+    }
+    return false;
 }
 
 TReadLimit::TReadLimit(TFileBuffer& file, uint64_t end) : FFile(file), FSaved(file.FLimit)

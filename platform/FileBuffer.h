@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Where a buffer that is being written passes its bytes on, so that a large
@@ -72,7 +73,7 @@ public:
     void WriteU32s(const uint32_t* values, size_t count);
 
     // Reading at the position, never past Limit(); a short read throws EReadError
-    // and moves nothing.
+    // (at the position) and moves nothing.
     void ReadBytes(void* data, size_t count);
     uint8_t ReadU8();
     uint32_t ReadU32()
@@ -95,13 +96,50 @@ public:
     // Bytes left between the position and the limit (0 when the position lies past it).
     uint64_t Remaining() const { return FPos < Limit() ? Limit() - FPos : 0; }
     // Throws EReadError unless count records of itemSize bytes fit in Remaining();
-    // every count read from a file passes here before anything is allocated for it.
+    // every count read from a file passes here before anything is allocated for
+    // it. The error names the position, where the records would start.
     void CheckCount(uint64_t count, uint64_t itemSize) const;
 
-    // Set by a reader that met damage (a short chunk, a bad count, a child that
-    // failed); the loaders report it while keeping what was read.
+    // Set by a reader that met damage (a short chunk, a bad count, a chunk of
+    // another type where the layout needs a known one, a child that failed);
+    // the loaders report it while keeping what was read. The first damage met
+    // is the one kept: the byte offset in the file where it was found and what
+    // was wrong there, in code page 1251.
     bool Damaged() const { return FDamaged; }
-    void MarkDamaged() { FDamaged = true; }
+    void MarkDamaged(uint64_t offset, std::string what);
+    uint64_t DamageOffset() const { return FDamageOffset; }
+    const std::string& DamageText() const { return FDamageText; }
+    // "Смещение <offset>: <what>", the text a loader shows; empty while sound.
+    std::string DamageReport() const;
+
+    // The memory budget of a load. Reading a list makes one element for every
+    // child chunk, however short (an empty page for a bare 8-byte header), so
+    // the model can cost far more than the file; each element a reader makes
+    // is therefore charged here at its fixed cost (the memory of an empty
+    // element of its class, ModelCost in map/Chunk.h). The elements of one load
+    // may cost at most ModelBytesPerFileByte bytes for every byte of the file,
+    // plus ModelBytesAllowance. A sound file comes to about 10 bytes of
+    // elements per byte at most (an empty mark: 47 bytes of file, about 460 of
+    // model); a file of nothing but 8-byte chunks in a list of pages would
+    // come to about 180. What an element holds beyond its fixed part (texts,
+    // points, raster words, links) is bounded by the bytes that store it and
+    // is not charged.
+    static constexpr uint64_t ModelBytesPerFileByte = 32;
+    static constexpr uint64_t ModelBytesAllowance = 1u << 20;
+    uint64_t ModelBudget() const { return FSize * ModelBytesPerFileByte + ModelBytesAllowance; }
+    uint64_t ModelCharged() const { return FModelCharged; }
+    // Charges an element of cost bytes that a reader is about to make for the
+    // chunk at offset. False, and the file marked damaged there, when the
+    // load's elements would pass the budget; the element is then not made,
+    // and every later charge fails too, so the readers stop where they are.
+    bool ChargeModel(uint64_t cost, uint64_t offset)
+    {
+        if (cost <= ModelBudget() - FModelCharged && !FModelSpent) {
+            FModelCharged += cost;
+            return true;
+        }
+        return OverBudget(offset);
+    }
 
 private:
     friend class TReadLimit;
@@ -126,6 +164,7 @@ private:
     uint8_t* PlaceSlow(size_t count);
     uint32_t ReadU32Slow();
     void Reserve(uint64_t capacity);
+    bool OverBudget(uint64_t offset);
 
     // Held in memory from the C allocator, so that growing a large buffer
     // remaps its pages instead of copying them.
@@ -143,6 +182,10 @@ private:
     uint64_t FPos = 0;
     uint64_t FLimit = UINT64_MAX;
     bool FDamaged = false;
+    uint64_t FDamageOffset = 0;
+    std::string FDamageText;
+    uint64_t FModelCharged = 0;
+    bool FModelSpent = false;
 };
 
 // Narrows the read limit of a buffer to an end (never widens it) for the

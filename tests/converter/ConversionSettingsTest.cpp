@@ -6,6 +6,7 @@
 #include "platform/Cp1251.h"
 #include "platform/Exceptions.h"
 
+#include "DamagedFiles.h"
 #include "LeBytes.h"
 #include "TestFiles.h"
 
@@ -373,6 +374,11 @@ TEST(ConversionSettingsFile, OtherFormatsAndDamageChangeNothing)
         for (uint32_t c : Initial)
             colors.U32(c);
         cases.push_back({"huge colour count", colors.Bytes(), TTableLoad::Damaged});
+        // The sections must end where the file ends: a row count of 0 before
+        // rows reads the colours from the rows' bytes and leaves bytes over.
+        cases.push_back(
+            {"row count 0 before rows", TableWithRowCountZero(good), TTableLoad::Damaged});
+        cases.push_back({"bytes after the widths", WithTrailingBytes(good), TTableLoad::Damaged});
     }
 
     for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 // The element library reader and the template copies the converter makes
 // of what it read.
+#include "DamagedFiles.h"
 #include "FuzzSeeds.h"
 #include "RichDocument.h"
 
@@ -37,5 +38,14 @@ std::vector<std::vector<uint8_t>> FuzzSeeds()
     auto rich = MakeRichDocument();
     TFileBuffer lib;
     WriteElementLibrary(*rich, lib);
-    return {{}, lib.Bytes()};
+    return {{},
+            lib.Bytes(),
+            WithTrailingBytes(lib.Bytes()),
+            ElementLibraryWith(LevelSetWithLineOfOneNodeTooMany()),
+            ElementLibraryWith(ListWithForeignChunk(TListKind::Levels)),
+            ElementLibraryWith(ListOfBareChunks(TListKind::Levels, 40)),
+            ElementLibraryWith(
+                ChunkOf(ChunkTag::MapCommLevels, ListWithForeignChunk(TListKind::Lines))),
+            ElementLibraryWith(
+                ChunkOf(ChunkTag::MapCommLevels, ListOfBareChunks(TListKind::Lines, 40)))};
 }

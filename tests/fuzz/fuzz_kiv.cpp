@@ -1,6 +1,7 @@
 // The map file reader, then the operations that resolve what a file can name:
 // node placement (links and positions from the file), object references,
 // hit tests, extents and the deletions that renumber.
+#include "DamagedFiles.h"
 #include "FuzzCheck.h"
 #include "FuzzSeeds.h"
 #include "RichDocument.h"
@@ -77,5 +78,17 @@ std::vector<std::vector<uint8_t>> FuzzSeeds()
     auto rich = MakeRichDocument();
     auto v2 = MapBytes(*rich);
     v2[4] = 2;
-    return {{}, MapBytes(empty), MapBytes(*rich), v2};
+    std::vector<std::vector<uint8_t>> seeds = {{},
+                                               MapBytes(empty),
+                                               MapBytes(*rich),
+                                               v2,
+                                               MapWithLineOfOneNodeTooMany(),
+                                               MapWithPageOfOneLayerTooMany(),
+                                               MapWithEmptyDefinitionsChunk(),
+                                               MapCutInScriptData(20)};
+    for (TListKind kind : ListKinds) {
+        seeds.push_back(MapWithList(kind, ListWithForeignChunk(kind)));
+        seeds.push_back(MapWithList(kind, ListOfBareChunks(kind, 40)));
+    }
+    return seeds;
 }

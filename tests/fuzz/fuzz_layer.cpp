@@ -1,4 +1,5 @@
 // The layer reader: definitions, values and the objects of every kind.
+#include "DamagedFiles.h"
 #include "FuzzCheck.h"
 #include "FuzzSeeds.h"
 #include "LeBytes.h"
@@ -41,5 +42,11 @@ std::vector<std::vector<uint8_t>> FuzzSeeds()
     layer.Get(layer.Add(ObjectReference))->SetLibraryIndex(0);
     layer.ObjectParams->Add(8, "Extra", ParamInteger, "");
     layer.Get(0)->Values.AddValue(8, "12");
-    return {{}, Written(layer), Written(TMapObjects(nullptr, nullptr))};
+    return {{},
+            Written(layer),
+            Written(TMapObjects(nullptr, nullptr)),
+            ListWithForeignChunk(TListKind::Objects),
+            ListWithChunks(TListKind::Objects, {"A", "B"}, 1,
+                           ChunkOf(ChunkTag::ObjectParam, std::vector<uint8_t>(40, 'x'))),
+            ListOfBareChunks(TListKind::Objects, 40)};
 }

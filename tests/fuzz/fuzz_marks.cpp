@@ -1,4 +1,5 @@
 // The marks library reader, then every query a mark answers.
+#include "DamagedFiles.h"
 #include "FuzzCheck.h"
 #include "FuzzSeeds.h"
 #include "LeBytes.h"
@@ -47,5 +48,6 @@ std::vector<std::vector<uint8_t>> FuzzSeeds()
     const uint32_t len = uint32_t(v1.size() - 8);
     for (int k = 0; k < 4; ++k)
         v1[4 + k] = uint8_t(len >> (8 * k));
-    return {{}, v2, v1};
+    return {
+        {}, v2, v1, ListWithForeignChunk(TListKind::Marks), ListOfBareChunks(TListKind::Marks, 40)};
 }

@@ -1,5 +1,6 @@
 // The correspondence table file reader: what it loads writes back to bytes that
 // load to the same bytes again, and a file it does not load changes nothing.
+#include "DamagedFiles.h"
 #include "FuzzSeeds.h"
 
 #include "converter/ConversionSettings.h"
@@ -73,5 +74,9 @@ std::vector<std::vector<uint8_t>> FuzzSeeds()
     several.ColorTexts[9] = "$FFFFFFFF";
     several.SetLineWidth(0, 255);
     several.SetLineWidth(3, 17);
-    return {{}, small.TableBytes(), several.TableBytes()};
+    return {{},
+            small.TableBytes(),
+            several.TableBytes(),
+            TableWithRowCountZero(several.TableBytes()),
+            WithTrailingBytes(small.TableBytes())};
 }

@@ -1,4 +1,5 @@
 // Parameter definitions followed by the values chunk of one element.
+#include "DamagedFiles.h"
 #include "FuzzCheck.h"
 #include "FuzzSeeds.h"
 #include "LeBytes.h"
@@ -57,5 +58,16 @@ std::vector<std::vector<uint8_t>> FuzzSeeds()
     e.Values.SetValue(2, "0.25");
     TFileBuffer f;
     e.WriteToFile(f, 0);
-    return {{}, f.Bytes(), Written(TParams())};
+    // Lists of definitions with chunks of another type among them, each
+    // followed by an empty values chunk.
+    const auto withValues = [](std::vector<uint8_t> defs) {
+        const auto values = TLeBytes().Chunk(ChunkTag::ObjectParam, TLeBytes()).Bytes();
+        defs.insert(defs.end(), values.begin(), values.end());
+        return defs;
+    };
+    return {{},
+            f.Bytes(),
+            Written(TParams()),
+            withValues(ListWithForeignChunk(TListKind::Params)),
+            withValues(ListOfBareChunks(TListKind::Params, 40))};
 }

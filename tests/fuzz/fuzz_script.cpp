@@ -1,4 +1,5 @@
 // The script data reader: menus, nested items with icons, function records.
+#include "DamagedFiles.h"
 #include "FuzzCheck.h"
 #include "FuzzSeeds.h"
 #include "LeBytes.h"
@@ -42,5 +43,10 @@ std::vector<std::vector<uint8_t>> FuzzSeeds()
     for (int i = 1; i < MaxMenuItemDepth + 3; ++i)
         at = at->Get(at->Add(std::to_string(i)));
     TMapScriptData empty;
-    return {{}, Written(empty), Written(s), Written(deep)};
+    std::vector<std::vector<uint8_t>> seeds = {{}, Written(empty), Written(s), Written(deep)};
+    for (TListKind kind : {TListKind::Menus, TListKind::MenuItems, TListKind::Functions}) {
+        seeds.push_back(ScriptWithList(kind, ListWithForeignChunk(kind)));
+        seeds.push_back(ScriptWithList(kind, ListOfBareChunks(kind, 40)));
+    }
+    return seeds;
 }

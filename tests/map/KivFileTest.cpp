@@ -3,6 +3,7 @@
 #include "map/MapWindow.h"
 #include "platform/Cp1251.h"
 
+#include "DamagedFiles.h"
 #include "LeBytes.h"
 #include "RichDocument.h"
 
@@ -233,6 +234,130 @@ TEST(KivFile, DamagedFilesKeepWhatWasRead)
               QString::fromUtf8(u8"Файл карты повреждён").left(18));
 }
 
+// Losses at the top level are damage, reported where they are; a file with
+// no script data at all is sound.
+TEST(KivFile, LossesAtTheTopLevelAreDamage)
+{
+    const auto rich = MakeRichDocument();
+    const auto good = MapBytes(*rich);
+    const size_t scriptAt = ScriptOffset(*rich);
+    const size_t scriptSize = good.size() - scriptAt;
+    const size_t marksAt = 12 + Written(*rich->Params).size() + Written(rich->Values).size() +
+                           Written(*rich->LibraryLayer).size();
+    auto foreignMarks = good;
+    PutU32(foreignMarks, marksAt, 0x00770001);
+    struct {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        int Code;
+        uint64_t Offset;
+        int Menus;  // menus kept
+    } cases[] = {
+        // The values reader meets the first definition.
+        {"definitions of length 0", MapWithEmptyDefinitionsChunk(), MapFileDamaged, 20, 1},
+        {"a chunk of another type for the marks", foreignMarks, MapFileDamaged, marksAt, 1},
+        {"cut in the script data's header", MapCutInScriptData(3), MapFileDamaged, scriptAt, 0},
+        {"cut in the script data's menus", MapCutInScriptData(20), MapFileDamaged, scriptAt, 0},
+        {"cut in the script data's functions", MapCutInScriptData(scriptSize - 5), MapFileDamaged,
+         scriptAt, 1},
+        {"no script data", std::vector<uint8_t>(good.begin(), good.begin() + long(scriptAt)),
+         MapFileOK, 0, 0},
+    };
+    for (const auto& c : cases) {
+        TMapDocument doc;
+        TFileBuffer f(c.Bytes);
+        EXPECT_EQ(doc.ReadMap(f), c.Code) << c.Name;
+        EXPECT_EQ(f.DamageOffset(), c.Offset) << c.Name;
+        EXPECT_EQ(doc.LastFileError(), f.DamageReport()) << c.Name;
+        EXPECT_EQ(doc.ScriptData->Menus.Count(), c.Menus) << c.Name;
+    }
+}
+
+// Counted runs of a map: a library switch whose node count is one too high
+// keeps its nodes, states and caption; a page whose layer count is one too
+// high keeps its layer and its levels. Both are damage.
+TEST(KivFile, CountedRunsEndAtTheNextChunk)
+{
+    {
+        auto rich = MakeRichDocument();
+        const TMapComms& level = *rich->ElementLibrary->Get(0);
+        size_t statesAt = 0;
+        LineWithOneNodeTooMany(&statesAt);
+        const size_t lineAt = 12 + Written(*rich->Params).size() + Written(rich->Values).size() +
+                              Written(*rich->LibraryLayer).size() + Written(*rich->Marks).size() +
+                              8 + Written(level).size() - Written(*level.Get(0)).size();
+        TMapDocument doc;
+        TFileBuffer f(MapWithLineOfOneNodeTooMany());
+        EXPECT_EQ(doc.ReadMap(f), MapFileDamaged);
+        const TMapComm& sw = *doc.ElementLibrary->Get(0)->Get(0);
+        EXPECT_EQ(sw.NodeCount(), 2);
+        EXPECT_EQ(sw.Status->Count(), 2);
+        EXPECT_EQ(sw.Values.GetValue(CommCaptionID), "Q1");
+        EXPECT_EQ(sw.Values.GetValue(CommNameID), Cp1251(u8"Выключатель"));
+        EXPECT_EQ(f.DamageOffset(), lineAt + statesAt);
+        EXPECT_EQ(doc.LastFileError(), Cp1251(u8"Смещение ") + std::to_string(lineAt + statesAt) +
+                                           Cp1251(u8": узлы линии: записано 3, найдено 2, "
+                                                  u8"дальше фрагмент 0x00140001"));
+        EXPECT_EQ(doc.Pages->Count(), 3);
+    }
+    {
+        TMapDocument doc;
+        TFileBuffer f(MapWithPageOfOneLayerTooMany());
+        EXPECT_EQ(doc.ReadMap(f), MapFileDamaged);
+        ASSERT_EQ(doc.Pages->Count(), 1);
+        EXPECT_EQ(doc.Pages->Get(0)->LayerCount(), 1);
+        EXPECT_EQ(doc.Pages->Get(0)->Levels->Count(), 1);
+    }
+}
+
+// A load says why it did not go through: the reason for a file it refuses,
+// the offset and what was wrong for a damaged one (also in its message), and
+// nothing after a sound one.
+TEST(KivFile, LoadsSayWhyAndWhere)
+{
+    QTemporaryDir dir;
+    const auto rich = MakeRichDocument();
+    const auto good = MapBytes(*rich);
+    const size_t scriptAt = ScriptOffset(*rich);
+    const QString cut = dir.filePath("cut.kiv"), sound = dir.filePath("sound.kiv"),
+                  other = dir.filePath("other.kiv"), v5 = dir.filePath("v5.kiv");
+    PutFile(cut, MapCutInScriptData(20));
+    PutFile(sound, good);
+    PutFile(other, {1, 2, 3, 4, 5, 6, 7, 8});
+    PutFile(v5, WithVersion(good, 5));
+
+    TMessages messages;
+    TMapDocument doc;
+    EXPECT_EQ(doc.LoadFromFile(cut), MapFileDamaged);
+    const std::string where = Cp1251(u8"Смещение ") + std::to_string(scriptAt) +
+                              Cp1251(u8": фрагмент 0x80060001 длиной ") +
+                              std::to_string(good.size() - scriptAt - 8) +
+                              Cp1251(u8" байт выходит за конец охватывающего фрагмента");
+    EXPECT_EQ(doc.LastFileError(), where);
+    EXPECT_EQ(messages.Shown,
+              std::vector<std::string>{
+                  Cp1251(u8"Файл карты повреждён; загружено то, что удалось прочитать\n") + where});
+
+    EXPECT_EQ(doc.LoadFromFile(sound), MapFileOK);
+    EXPECT_EQ(doc.LastFileError(), "");
+
+    struct {
+        QString Name;
+        int Code;
+        const char8_t* Reason;
+    } refused[] = {
+        {dir.filePath("missing.kiv"), MapFileCannotOpen, u8"Ошибка открытия файла: "},
+        {other, MapFileUnknownFormat, u8"Неизвестный формат файла: "},
+        {v5, MapFileUnsupportedVersion, u8"Неподдерживаемая версия файла: 5"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(doc.LoadFromFile(c.Name), c.Code);
+        const std::string reason = Cp1251(c.Reason);
+        EXPECT_EQ(doc.LastFileError().substr(0, reason.size()), reason) << c.Code;
+        EXPECT_GT(doc.LastFileError().size(), reason.size()) << c.Code;
+    }
+}
+
 TEST(KivFile, FailedSavesLeaveTheOldFile)
 {
     QTemporaryDir dir;
@@ -291,13 +416,33 @@ TEST(ElementLibraryFile, WrittenAndReadBack)
     EXPECT_EQ(ReadElementLibrary(other, empty), ElementLibraryNotLibrary);
     EXPECT_EQ(LoadElementLibrary(other, "/nonexistent/defaultc1.mrk"), ElementLibraryCannotOpen);
 
-    // Cut after the marks: marks read, no levels, reported.
+    // Cut after the marks: marks read, no levels, reported with the offset.
     TMapDocument cut;
     cut.ElementLibrary->Add();
-    TFileBuffer h(Written(*rich->Marks));
-    EXPECT_EQ(ReadElementLibrary(cut, h), ElementLibraryDamaged);
+    const auto marks = Written(*rich->Marks);
+    TFileBuffer h(marks);
+    std::string error = "old";
+    EXPECT_EQ(ReadElementLibrary(cut, h, &error), ElementLibraryDamaged);
     EXPECT_EQ(cut.Marks->Count(), 2);
     EXPECT_EQ(cut.ElementLibrary->Count(), 0);
+    EXPECT_EQ(error, Cp1251(u8"Смещение ") + std::to_string(marks.size()) +
+                         Cp1251(u8": файл кончается раньше фрагмента библиотеки элементов"));
+
+    // Bytes after the levels are damage too; the reasons of the other results.
+    TFileBuffer trailing(WithTrailingBytes(lib.Bytes()));
+    EXPECT_EQ(ReadElementLibrary(cut, trailing, &error), ElementLibraryDamaged);
+    EXPECT_EQ(error, Cp1251(u8"Смещение ") + std::to_string(lib.Size()) +
+                         Cp1251(u8": после последнего фрагмента ещё 4 байт"));
+    TFileBuffer sound(lib.Bytes());
+    EXPECT_EQ(ReadElementLibrary(cut, sound, &error), ElementLibraryOK);
+    EXPECT_EQ(error, "");
+    TFileBuffer notLibrary(v1);
+    EXPECT_EQ(ReadElementLibrary(cut, notLibrary, &error), ElementLibraryNotLibrary);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(LoadElementLibrary(cut, "/nonexistent/defaultc1.mrk", &error),
+              ElementLibraryCannotOpen);
+    const std::string cannot = Cp1251(u8"Ошибка открытия файла: ");
+    EXPECT_EQ(error.substr(0, cannot.size()), cannot);
 }
 
 namespace {

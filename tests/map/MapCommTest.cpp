@@ -739,7 +739,8 @@ TEST(MapCommLevels, ChunkRoundTripAndForeignChildren)
     EXPECT_EQ(back.Count(), 2);
     EXPECT_EQ(back.Get(1)->Get(0)->GetNode(0)->LinkCount(), 1);
 
-    // Foreign chunks among the levels add no level; the file is reported damaged.
+    // Each foreign chunk among the levels takes a level's place, an empty
+    // level; the file is reported damaged.
     TLeBytes withForeign;
     TLeBytes payload;
     payload.Append(std::vector<uint8_t>(bytes.begin() + 8, bytes.end()));
@@ -748,6 +749,8 @@ TEST(MapCommLevels, ChunkRoundTripAndForeignChildren)
     withForeign.Chunk(ChunkTag::MapCommLevels, payload);
     TFileBuffer g(withForeign.Bytes());
     EXPECT_EQ(back.ReadFromFile(g, 0), withForeign.Size());
-    EXPECT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.Count(), 1002);
+    EXPECT_EQ(back.Get(1001)->Count(), 0);
     EXPECT_TRUE(g.Damaged());
+    EXPECT_EQ(g.DamageOffset(), bytes.size());
 }

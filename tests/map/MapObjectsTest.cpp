@@ -117,9 +117,8 @@ TEST(MapObjects, ForeignChunksAmongTheObjects)
     const auto head = Written(layer);
     TMapObjects empty(nullptr, nullptr);
     const auto values = Written(empty.Values);
-    // An object chunk of version 1 is a raster; a values chunk among the objects
-    // becomes an empty raster object, and one too short for any object is
-    // damage, stepped over without an object for it.
+    // An object chunk of version 1 is a raster; a values chunk among the
+    // objects, of any length, becomes an empty raster object in its place.
     TMapObjects source(nullptr, nullptr);
     TMapObject& r = *source.Get(source.Add(ObjectRaster));
     r.SetX(42);
@@ -132,13 +131,15 @@ TEST(MapObjects, ForeignChunksAmongTheObjects)
     TMapObjects back(nullptr, nullptr);
     TFileBuffer f(bytes);
     EXPECT_EQ(back.ReadFromFile(f, 0), bytes.size());
-    ASSERT_EQ(back.Count(), 2);
+    ASSERT_EQ(back.Count(), 3);
     EXPECT_EQ(back.Get(0)->X, 42);
     EXPECT_EQ(back.Get(1)->Kind, ObjectRaster);
     EXPECT_EQ(back.Get(1)->X, 0);
+    EXPECT_EQ(back.Get(2)->Kind, ObjectRaster);
     EXPECT_TRUE(f.Damaged());
 
-    // So is an object chunk too short for any object.
+    // So is an object chunk too short for its kind: the object is made and
+    // stays as it was made.
     TLeBytes shortPayload;
     shortPayload.Append(std::vector<uint8_t>(head.begin() + 8, head.end()));
     for (int i = 0; i < 100; ++i)
@@ -146,7 +147,8 @@ TEST(MapObjects, ForeignChunksAmongTheObjects)
     const auto tiny = TLeBytes().Chunk(ChunkTag::MapObjects, shortPayload).Bytes();
     TFileBuffer g(tiny);
     EXPECT_EQ(back.ReadFromFile(g, 0), tiny.size());
-    EXPECT_EQ(back.Count(), 0);
+    EXPECT_EQ(back.Count(), 100);
+    EXPECT_EQ(back.Get(99)->Kind, ObjectPolygon);
     EXPECT_TRUE(g.Damaged());
 }
 

@@ -275,7 +275,9 @@ TEST(MapScript, ForeignChildrenStayAsCreated)
     TMapMenus back;
     TFileBuffer f(menus);
     EXPECT_EQ(back.ReadFromFile(f, 0), menus.size());
-    EXPECT_FALSE(f.Damaged());
+    // The foreign chunk's content is not kept: damage, with its place kept.
+    EXPECT_TRUE(f.Damaged());
+    EXPECT_EQ(f.DamageOffset(), 12u);
     ASSERT_EQ(back.Count(), 2);
     EXPECT_EQ(back.Get(0)->Name, "New menu");
     EXPECT_EQ(back.Get(1)->Name, "M2");
@@ -312,7 +314,7 @@ TEST(MapScript, ForeignChildrenStayAsCreated)
     ASSERT_EQ(iback.Count(), 2);
     EXPECT_EQ(iback.Get(0)->Text2, "");
     EXPECT_EQ(iback.Get(1)->Text2, "kept");
-    EXPECT_FALSE(h.Damaged() || g.Damaged());
+    EXPECT_TRUE(h.Damaged() && g.Damaged());
 }
 
 TEST(MapScript, DamagedChunksStopCleanly)
