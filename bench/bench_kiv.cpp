@@ -4,6 +4,7 @@
 // takes against the file's size.
 
 #include "BenchCommon.h"
+#include "platform/WholeFile.h"
 
 #include <QByteArray>
 #include <QFile>
