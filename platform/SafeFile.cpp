@@ -62,10 +62,10 @@ bool TSafeFile::Fail(const char8_t* what, int error)
     if (!FError.empty())
         return false;
     // The system's own words, e.g. "No space left on device".
-    const QString reason = error != 0
-                               ? QString::fromLocal8Bit(std::generic_category().message(error))
-                               : FromCp1251(Cp1251(u8"ничего не записано"));
-    FError = Cp1251(what) + " " + ToCp1251(FTarget) + ": " + ToCp1251(reason);
+    const std::string reason =
+        error != 0 ? ToCp1251(QString::fromLocal8Bit(std::generic_category().message(error)))
+                   : Cp1251(u8"ничего не записано");
+    FError = Cp1251(what) + " " + ToCp1251(FTarget) + ": " + reason;
     Abandon();
     return false;
 }
