@@ -6,6 +6,7 @@
 
 #include "BenchCommon.h"
 #include "DamagedFiles.h"
+#include "platform/WholeFile.h"
 
 #include <QByteArray>
 #include <QFile>

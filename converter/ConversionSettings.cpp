@@ -12,6 +12,7 @@
 #include "platform/Cp1251.h"
 #include "platform/Exceptions.h"
 #include "platform/SysUtils.h"
+#include "platform/WholeFile.h"
 
 #include <QFile>
 
@@ -164,16 +165,19 @@ std::vector<uint8_t> TConversionSettings::TableBytes() const
     return file.TakeBytes();
 }
 
-bool TConversionSettings::SaveTable(const QString& fileName) const
+bool TConversionSettings::SaveTable(const QString& fileName, std::string* error) const
 {
     std::vector<uint8_t> bytes;
     try {
         bytes = TableBytes();
     } catch (const EWriteError&) {
-        // A table beyond the 4 GiB of the format's offsets.
+        if (error)
+            *error = Cp1251(u8"Таблица соответствия не записана в ") + ToCp1251(fileName) +
+                     Cp1251(u8": она не помещается в файл (больше 4 ГиБ) "
+                            u8"или для неё не хватило памяти");
         return false;
     }
-    return SaveBytesToFile(fileName, bytes);
+    return SaveBytesToFile(fileName, bytes, error);
 }
 
 TTableLoad TConversionSettings::LoadTable(const QString& fileName)

@@ -74,8 +74,10 @@ public:
     // The table file: "ovtb", version 1, the rows, u32 18 and the colours, the
     // four widths each followed by a reserved 0. Colour texts are converted
     // before anything is written, so a bad one (EConvertError) leaves no file;
-    // written whole or not at all. False when the file cannot be written.
-    bool SaveTable(const QString& fileName) const;
+    // written whole or not at all. False when the file cannot be written, the
+    // old file then left as it was and error (when given) set to the reason in
+    // code page 1251.
+    bool SaveTable(const QString& fileName, std::string* error = nullptr) const;
     TTableLoad LoadTable(const QString& fileName);
     // The same on bytes in memory.
     std::vector<uint8_t> TableBytes() const;

@@ -9,10 +9,8 @@
 #include "map/MapWindow.h"
 #include "platform/Cp1251.h"
 #include "platform/Exceptions.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "platform/SafeFile.h"
+#include "platform/WholeFile.h"
 
 #include <algorithm>
 
@@ -88,113 +86,6 @@ const char* LoadMessage(int code)
 
 }  // namespace
 
-namespace {
-
-// A file written whole or not at all: written beside its name and renamed
-// over it only when every write went through.
-class TSafeFile : public TFileSink {
-public:
-    explicit TSafeFile(const QString& fileName) : FFile(fileName) {}
-    ~TSafeFile() override
-    {
-        if (FOpen)
-            FFile.cancelWriting();
-    }
-
-    bool Open(const QString& fileName)
-    {
-        // Renaming over a device or a folder of that name would replace it:
-        // only regular files are saved over.
-        const QFileInfo target(fileName);
-        if (target.exists() && !target.isFile())
-            return false;
-        // Unbuffered, so that every write reaches the system and a short
-        // write (a full disk, a file size limit) shows at once.
-        FOpen = FFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        return FOpen;
-    }
-
-    bool WriteAt(uint64_t offset, const uint8_t* data, uint64_t size) override
-    {
-        if (FFailed || (FFile.pos() != qint64(offset) && !FFile.seek(qint64(offset))))
-            return Fail();
-        uint64_t done = 0;
-        while (done < size) {
-            const qint64 n =
-                FFile.write(reinterpret_cast<const char*>(data) + done, qint64(size - done));
-            if (n <= 0)
-                return Fail();
-            done += uint64_t(n);
-        }
-        return true;
-    }
-
-    // The commit renames even after a failed write; it must not get there.
-    bool Commit()
-    {
-        if (FFailed || !FFile.flush() || FFile.error() != QFileDevice::NoError)
-            return false;
-        FOpen = false;
-        return FFile.commit();
-    }
-
-private:
-    bool Fail()
-    {
-        FFailed = true;
-        return false;
-    }
-    QSaveFile FFile;
-    bool FOpen = false;
-    bool FFailed = false;
-};
-
-}  // namespace
-
-bool LoadBytesFromFile(const QString& fileName, TFileBuffer& bytes, bool* tooLarge,
-                       std::string* why)
-{
-    if (tooLarge)
-        *tooLarge = false;
-    const auto fail = [&](const QString& reason) {
-        if (why)
-            *why = ToCp1251(reason);
-        return false;
-    };
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return fail(f.errorString());
-    const qint64 size = f.size();
-    if (size < 0)
-        return fail(f.errorString());
-    // Offsets of the formats are 32-bit: a larger file is none of them.
-    if (size > qint64(0xFFFFFFFFll)) {
-        if (tooLarge)
-            *tooLarge = true;
-        return fail(QString::fromUtf8(u8"файл больше 4 ГиБ"));
-    }
-    uint8_t* data = bytes.Resize(static_cast<uint64_t>(size));
-    qint64 done = 0;
-    while (done < size) {
-        const qint64 n = f.read(reinterpret_cast<char*>(data) + done, size - done);
-        if (n <= 0)
-            return fail(n < 0 ? f.errorString() : QString::fromUtf8(u8"файл стал короче"));
-        done += n;
-    }
-    return true;
-}
-
-bool SaveBytesToFile(const QString& fileName, const std::vector<uint8_t>& bytes)
-{
-    return SaveBytesToFile(fileName, bytes.data(), bytes.size());
-}
-
-bool SaveBytesToFile(const QString& fileName, const uint8_t* data, uint64_t size)
-{
-    TSafeFile file(fileName);
-    return file.Open(fileName) && file.WriteAt(0, data, size) && file.Commit();
-}
-
 // ---- Saving ---------------------------------------------------------------------
 
 bool TMapDocument::WriteMap(TFileBuffer& file) const
@@ -220,23 +111,39 @@ bool TMapDocument::WriteMap(TFileBuffer& file) const
 
 int TMapDocument::SaveToFile(const QString& fileName) const
 {
-    TSafeFile out(fileName);
-    if (!out.Open(fileName))
-        return MapFileCannotOpen;
-    // The map is passed on to the file a few megabytes at a time, so a large
-    // map is never held twice in memory; the chunk lengths written last go
-    // back to their offsets.
-    TFileBuffer file;
-    file.SetSink(&out, 4u << 20);
-    bool written = WriteMap(file);
-    if (written) {
-        try {
-            file.Flush();
-        } catch (const EWriteError&) {
-            written = false;
+    FLastFileError.clear();
+    TSafeFile out;
+    if (out.Open(fileName)) {
+        // The map is passed on to the file a few megabytes at a time, so a
+        // large map is never held twice in memory; the chunk lengths written
+        // last go back to their offsets.
+        TFileBuffer file;
+        file.SetSink(&out, 4u << 20);
+        bool written = WriteMap(file);
+        if (written) {
+            try {
+                file.Flush();
+            } catch (const EWriteError&) {
+                written = false;
+            }
+        }
+        if (written) {
+            out.Commit();
+        } else {
+            if (!out.Failed())
+                // No write failed: a chunk of the map could not be formed.
+                FLastFileError = Cp1251(u8"Карта не записана в ") + ToCp1251(fileName) +
+                                 Cp1251(u8": она не помещается в файл карты (больше 4 ГиБ) "
+                                        u8"или для неё не хватило памяти");
+            out.Cancel();
         }
     }
-    return written && out.Commit() ? MapFileOK : MapFileCannotOpen;
+    if (FLastFileError.empty())
+        FLastFileError = out.Error();
+    if (FLastFileError.empty())
+        return MapFileOK;
+    ShowMapMessage(FLastFileError);
+    return MapFileCannotOpen;
 }
 
 // ---- Loading --------------------------------------------------------------------
@@ -364,6 +271,19 @@ bool WriteElementLibrary(const TMapDocument& document, TFileBuffer& file)
 {
     const uint32_t marks = document.Marks->WriteToFile(file, 0);
     return marks != 0 && document.ElementLibrary->WriteToFile(file, marks) != 0;
+}
+
+bool SaveElementLibrary(const TMapDocument& document, const QString& fileName, std::string* error)
+{
+    TFileBuffer file;
+    if (!WriteElementLibrary(document, file)) {
+        if (error)
+            *error = Cp1251(u8"Библиотека элементов не записана в ") + ToCp1251(fileName) +
+                     Cp1251(u8": она не помещается в файл (больше 4 ГиБ) "
+                            u8"или для неё не хватило памяти");
+        return false;
+    }
+    return SaveBytesToFile(fileName, file.Data(), file.Size(), error);
 }
 
 namespace {

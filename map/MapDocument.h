@@ -101,7 +101,11 @@ public:
 
     // The map file: a 12-byte header (magic 0x6B697620, version 4, 0) and the
     // chunks of the parameters, the library layer, the marks, the element
-    // library, the pages and the script data. Written whole or not at all.
+    // library, the pages and the script data. Written whole or not at all: a
+    // save that fails (the file cannot be created, a write, the sync, the
+    // close or the rename fails, or the map outgrows the format) returns
+    // MapFileCannotOpen, leaves the old file as it was, keeps the reason in
+    // LastFileError and shows it through the map message sink.
     int SaveToFile(const QString& fileName) const;
     struct TMobileExportResult
     ExportMobile(const QString& folder,
@@ -215,12 +219,8 @@ int ReadElementLibrary(TMapDocument& document, TFileBuffer& file, std::string* e
 // Writes the document's marks and element library as an element library file;
 // false when a chunk cannot be written.
 bool WriteElementLibrary(const TMapDocument& document, TFileBuffer& file);
-// Reads a whole file into the buffer; false when it cannot be read, and also
-// for a file of 4 GiB or more, which no format of the system can hold
-// (tooLarge then says so). why, when given, receives the reason of a failure
-// (the system's error text) in code page 1251.
-bool LoadBytesFromFile(const QString& fileName, TFileBuffer& bytes, bool* tooLarge = nullptr,
-                       std::string* why = nullptr);
-// Writes bytes to a file whole or not at all; false when that fails.
-bool SaveBytesToFile(const QString& fileName, const uint8_t* data, uint64_t size);
-bool SaveBytesToFile(const QString& fileName, const std::vector<uint8_t>& bytes);
+// The same into a file, written whole or not at all; false when that fails,
+// the old file then left as it was and error (when given) set to the reason
+// in code page 1251.
+bool SaveElementLibrary(const TMapDocument& document, const QString& fileName,
+                        std::string* error = nullptr);

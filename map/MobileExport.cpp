@@ -5,7 +5,8 @@
 //   commmrk.mmrk, mapmrk.mmrk the marks and library objects the blocks number
 //   head.mmap                 the page's geographic reference and the grid
 //   find/<code>.find          captions of the search layer by first byte
-//   index.squa                the block names and file names
+//   index.squa                the block names and file names of the blocks
+//                             written (a block whose file failed is left out)
 //   ../index.maps             title and folder name, on request
 //
 // Nothing is written wrapped: the settings are checked before the folder is
@@ -18,6 +19,7 @@
 #include "map/MobileRecords.h"
 #include "platform/Cp1251.h"
 #include "platform/SysUtils.h"
+#include "platform/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -192,10 +194,10 @@ public:
 private:
     bool Validate();
     void PrepareSubFolder(const QString& name);
-    void Save(const QString& path, const uint8_t* data, uint64_t size);
-    void Save(const QString& path, const std::vector<uint8_t>& bytes)
+    bool Save(const QString& path, const uint8_t* data, uint64_t size);
+    bool Save(const QString& path, const std::vector<uint8_t>& bytes)
     {
-        Save(path, bytes.data(), bytes.size());
+        return Save(path, bytes.data(), bytes.size());
     }
     void WriteBlock(int64_t row, int64_t column);
     void WriteMarks();
@@ -228,11 +230,14 @@ private:
     TGrid FGrid;
 
     std::vector<int> FLibraryNumbers, FMarkNumbers;
-    std::vector<std::string> FBlockNames, FBlockFiles, FCaptions, FSquares;
-    // The captions as the blocks report them, each text once (the first block
-    // that reports it is kept), sorted into FCaptions and FSquares once at the
-    // end: the same lists as inserting each in order, without a search and an
-    // insert per caption.
+    // The blocks whose files were written, in the order written: the block
+    // index names no other.
+    std::vector<std::string> FBlockNames, FBlockFiles;
+    std::vector<std::string> FCaptions, FSquares;
+    // The captions as the written blocks report them, each text once (the
+    // first block that reports it is kept), sorted into FCaptions and FSquares
+    // once at the end: the same lists as inserting each in order, without a
+    // search and an insert per caption.
     std::unordered_set<std::string> FCaptionSeen;
     std::vector<std::pair<std::string, std::string>> FCaptionReports;
 
@@ -309,14 +314,17 @@ void TMobileExport::PrepareSubFolder(const QString& name)
         Error(Cp1251(u8"Не удалось создать папку ") + ToCp1251(path));
 }
 
-void TMobileExport::Save(const QString& path, const uint8_t* data, uint64_t size)
+bool TMobileExport::Save(const QString& path, const uint8_t* data, uint64_t size)
 {
-    // A save renames its new file over the old one, which would follow a
-    // link there: the link is removed first.
+    // A save replaces the file a link names: the link is removed first, so
+    // that nothing outside the folder is written.
     if (QFileInfo(path).isSymLink())
         QFile::remove(path);
-    if (!SaveBytesToFile(path, data, size))
-        Error(Cp1251(u8"Не удалось записать ") + ToCp1251(path));
+    std::string reason;
+    if (SaveBytesToFile(path, data, size, &reason))
+        return true;
+    Error(reason);
+    return false;
 }
 
 void TMobileExport::Run()
@@ -325,6 +333,16 @@ void TMobileExport::Run()
         return;
     if (!QDir().mkpath(FFolder)) {
         Error(Cp1251(u8"Не удалось создать папку ") + ToCp1251(FFolder));
+        return;
+    }
+    // The old block index names the old blocks, which go next: it goes first,
+    // so that no index ever names a block file that is not there, also when
+    // the new one cannot be written.
+    const QString index = FFolder + "/index.squa";
+    const QFileInfo indexInfo(index);
+    if ((indexInfo.exists() || indexInfo.isSymLink()) && !QFile::remove(index)) {
+        Error(Cp1251(u8"Не удалось удалить старый индекс блоков ") + ToCp1251(index) +
+              Cp1251(u8"; папка не тронута"));
         return;
     }
     PrepareSubFolder("squa");
@@ -377,8 +395,10 @@ void TMobileExport::Run()
 void TMobileExport::WriteBlock(int64_t row, int64_t column)
 {
     const std::string rc = Num(row) + "_" + Num(column);
-    FBlockNames.push_back("Square " + Num(row) + ":" + Num(column));
-    FBlockFiles.push_back(rc + ".mkiv");
+    const std::string fileName = rc + ".mkiv";
+    // The captions this block adds to the find index, once it is written.
+    std::vector<std::pair<std::string, std::string>> captions;
+    std::unordered_set<std::string> blockCaptions;
     const int32_t ox = int32_t(FGrid.X + FGrid.Step * column);
     const int32_t oy = int32_t(FGrid.Y + FGrid.Step * row);
     const int32_t side = FS.SquareSize;
@@ -422,9 +442,10 @@ void TMobileExport::WriteBlock(int64_t row, int64_t column)
                 w.AddChild(size);
                 if (!search)
                     return;
-                const std::string caption = MobileFindCaption(o, ox, oy, side, side);
-                if (!caption.empty() && FCaptionSeen.insert(caption).second)
-                    FCaptionReports.emplace_back(caption, rc);
+                std::string caption = MobileFindCaption(o, ox, oy, side, side);
+                if (!caption.empty() && !FCaptionSeen.count(caption) &&
+                    blockCaptions.insert(caption).second)
+                    captions.emplace_back(std::move(caption), rc);
             });
             end += w.Finish();
             ++layers;
@@ -451,7 +472,14 @@ void TMobileExport::WriteBlock(int64_t row, int64_t column)
         }
         PutBe16(file, 27, uint16_t(levels));
         PutBe16(file, 5, uint16_t(end - 7));
-        Save(FFolder + "/squa/" + QString::fromStdString(FBlockFiles.back()), file.Data(), end);
+        if (!Save(FFolder + "/squa/" + QString::fromStdString(fileName), file.Data(), end))
+            return;
+        FBlockNames.push_back("Square " + Num(row) + ":" + Num(column));
+        FBlockFiles.push_back(fileName);
+        for (auto& found : captions) {
+            FCaptionSeen.insert(found.first);
+            FCaptionReports.push_back(std::move(found));
+        }
     } catch (const std::exception&) {
         Error(Cp1251(u8"Блок ") + rc + Cp1251(u8" не записан"));
     }

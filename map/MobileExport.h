@@ -55,8 +55,9 @@ static_assert(offsetof(TMobileExportSettings, Overlap) == 300);
 static_assert(offsetof(TMobileExportSettings, HeadFlag) == 304);
 
 // What the export did. Ok is false when the settings were refused (nothing was
-// touched) or a file could not be written (the others were written). Texts are
-// code page 1251, for the converter to show.
+// touched) or a file could not be written (the others were written; each
+// error names the file, the step that failed and the system's reason). Texts
+// are code page 1251, for the converter to show.
 struct TMobileExportResult {
     bool Ok = true;
     std::vector<std::string> Errors;

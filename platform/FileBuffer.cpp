@@ -138,6 +138,10 @@ void TFileBuffer::WriteBytes(const void* data, size_t count)
         FPos += n;
         bytes += n;
         count -= static_cast<size_t>(n);
+        // All of it went to the sink: the position may still lie before the
+        // bytes held, where no pointer into them can be formed.
+        if (count == 0)
+            return;
     }
     uint8_t* at = Place(count);
     if (count > 0)

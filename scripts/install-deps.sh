@@ -2,8 +2,10 @@
 # Installs the Debian packages the project builds and runs with, when missing.
 set -euo pipefail
 
+# clang and its sanitizer run time build the tests a second time under
+# clang's checks (scripts/test.sh --sanitize-clang).
 packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation fontconfig
-          libgtest-dev googletest libbenchmark-dev)
+          libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

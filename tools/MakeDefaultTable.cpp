@@ -97,8 +97,10 @@ int main(int argc, char** argv)
     }
 
     try {
-        if (!settings.SaveTable(QString::fromLocal8Bit(argv[2]))) {
-            std::fprintf(stderr, "make_default_table: cannot write %s\n", argv[2]);
+        std::string error;
+        if (!settings.SaveTable(QString::fromLocal8Bit(argv[2]), &error)) {
+            std::fprintf(stderr, "make_default_table: %s\n",
+                         FromCp1251(error).toLocal8Bit().constData());
             return 1;
         }
     } catch (const std::exception& e) {

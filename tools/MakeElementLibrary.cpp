@@ -15,6 +15,7 @@
 // applies state 1 to devices the schematic shows switched off.
 #include "map/MapDocument.h"
 #include "platform/Cp1251.h"
+#include "platform/WholeFile.h"
 
 #include <QString>
 
@@ -289,16 +290,18 @@ int main(int argc, char** argv)
     try {
         TMapDocument doc;
         Build(doc);
-        TFileBuffer file;
-        if (!WriteElementLibrary(doc, file)) {
-            std::fprintf(stderr, "make_element_library: the library cannot be written\n");
+        const QString name = QString::fromLocal8Bit(argv[1]);
+        std::string error;
+        if (!SaveElementLibrary(doc, name, &error)) {
+            std::fprintf(stderr, "make_element_library: %s\n",
+                         FromCp1251(error).toLocal8Bit().constData());
             return 1;
         }
-        Verify(doc, file.Bytes());
-        if (!SaveBytesToFile(QString::fromLocal8Bit(argv[1]), file.Bytes())) {
-            std::fprintf(stderr, "make_element_library: cannot write %s\n", argv[1]);
-            return 1;
-        }
+        // What reached the disk is what is checked.
+        TFileBuffer written;
+        if (!LoadBytesFromFile(name, written))
+            throw std::runtime_error("the library file cannot be read back");
+        Verify(doc, written.Bytes());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_element_library: %s\n", e.what());
         return 1;

@@ -7,6 +7,7 @@
 #include "platform/Exceptions.h"
 
 #include "DamagedFiles.h"
+#include "FileFaults.h"
 #include "LeBytes.h"
 #include "TestFiles.h"
 
@@ -423,4 +424,14 @@ TEST(ConversionSettingsFile, SaveThatCannotWriteReportsFalse)
     QTemporaryDir dir;
     const TConversionSettings s;
     EXPECT_FALSE(s.SaveTable(dir.filePath("no/such/folder/table.ovtb")));
+}
+
+TEST(ConversionSettingsFile, EveryFailedCallOfASaveLeavesTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath("table.ovtb");
+    TConversionSettings s;
+    s.AddType(Cp1251(u8"выключатель"), "", 1, 0);
+    CheckSaveFailsCleanly(
+        name, [&](std::string& reason) { return s.SaveTable(name, &reason); }, s.TableBytes());
 }

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "FileFaults.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -446,6 +447,20 @@ TEST(ElementLibraryFile, WrittenAndReadBack)
 }
 
 namespace {
+// A map of one raster, about 5 MB: larger than the window through which a
+// save passes the map on to the file.
+std::unique_ptr<TMapDocument> MakeBigDocument()
+{
+    auto big = std::make_unique<TMapDocument>();
+    TMapObjects& layer =
+        *big->Pages->Get(big->Pages->Add())->GetLayer(0 + big->Pages->Get(0)->AddLayer());
+    TMapObject& raster = *layer.Get(layer.Add(ObjectRaster));
+    EXPECT_EQ(raster.SetSize(8192, 5000), 0);  // 5 MB of pixels
+    for (size_t i = 0; i < raster.Bits.size(); i += 97)
+        raster.Bits[i] = uint32_t(i * 2654435761u);
+    return big;
+}
+
 // Collects what a buffer passes on, at the offsets it gives.
 struct TCollectingSink : TFileSink {
     std::vector<uint8_t> Bytes;
@@ -479,13 +494,9 @@ TEST(KivFile, WritingThroughASinkGivesTheSameBytes)
 
     // A map larger than the save's window, saved and read back, and a save of
     // it that fails half way leaving the old file.
-    TMapDocument big;
-    TMapObjects& layer =
-        *big.Pages->Get(big.Pages->Add())->GetLayer(0 + big.Pages->Get(0)->AddLayer());
-    TMapObject& raster = *layer.Get(layer.Add(ObjectRaster));
-    ASSERT_EQ(raster.SetSize(8192, 5000), 0);  // 5 MB of pixels
-    for (size_t i = 0; i < raster.Bits.size(); i += 97)
-        raster.Bits[i] = uint32_t(i * 2654435761u);
+    const auto bigDoc = MakeBigDocument();
+    TMapDocument& big = *bigDoc;
+    TMapObject& raster = *big.Pages->Get(0)->GetLayer(0)->Get(0);
     QTemporaryDir dir;
     const QString name = dir.filePath("big.kiv");
     ASSERT_EQ(big.SaveToFile(name), MapFileOK);
@@ -503,4 +514,40 @@ TEST(KivFile, WritingThroughASinkGivesTheSameBytes)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(limitedSave(), testing::ExitedWithCode(MapFileCannotOpen), "");
     EXPECT_EQ(FileBytes(name), old);
+}
+
+// Every system call of a save fails once: the save returns 1, leaves the old
+// file, keeps the reason and shows it; a map beyond the write window fails in
+// its later writes and in the lengths written back as well.
+TEST(KivFile, EveryFailedCallOfASaveLeavesTheOldFile)
+{
+    const std::unique_ptr<TMapDocument> docs[] = {MakeRichDocument(), MakeBigDocument()};
+    for (const auto& doc : docs) {
+        QTemporaryDir dir;
+        const QString name = dir.filePath("map.kiv");
+        CheckSaveFailsCleanly(
+            name,
+            [&](std::string& reason) {
+                TMessages messages;
+                const int code = doc->SaveToFile(name);
+                reason = doc->LastFileError();
+                EXPECT_EQ(code, reason.empty() ? MapFileOK : MapFileCannotOpen);
+                EXPECT_EQ(messages.Shown,
+                          reason.empty() ? std::vector<std::string>{} : std::vector{reason});
+                return code == MapFileOK;
+            },
+            MapBytes(*doc));
+    }
+}
+
+TEST(ElementLibraryFile, EveryFailedCallOfASaveLeavesTheOldFile)
+{
+    const auto rich = MakeRichDocument();
+    TFileBuffer expected;
+    ASSERT_TRUE(WriteElementLibrary(*rich, expected));
+    QTemporaryDir dir;
+    const QString name = dir.filePath("defaultc1.mrk");
+    CheckSaveFailsCleanly(
+        name, [&](std::string& reason) { return SaveElementLibrary(*rich, name, &reason); },
+        expected.Bytes());
 }

@@ -3,6 +3,7 @@
 #include "map/MobileRecords.h"
 #include "platform/Cp1251.h"
 
+#include "FileFaults.h"
 #include "LeBytes.h"
 
 #include <QDir>
@@ -754,4 +755,181 @@ TEST(MobileExport, PlantedLinksLeaveTheirTargetsUntouched)
     EXPECT_EQ(ReadAll(folder + "/head.mmap").size(), 36u);
     EXPECT_FALSE(QFileInfo(folder + "/find").isSymLink());
     EXPECT_EQ(Names(folder + "/find").size(), 59u);
+}
+
+namespace {
+
+// Writes the files of a snapshot under the folder.
+void Plant(const QString& folder, const std::map<QString, TBytes>& files)
+{
+    for (const auto& [name, bytes] : files) {
+        const QString path = folder + "/" + name;
+        if (name.endsWith('/')) {
+            ASSERT_TRUE(QDir().mkpath(path));
+            continue;
+        }
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    }
+}
+
+// The block file names an index lists.
+std::set<QString> IndexedBlocks(const TBytes& b)
+{
+    std::set<QString> files;
+    size_t p = 2;
+    for (int i = 0; i < Be16(b, 0) && p < b.size(); ++i) {
+        p += 1 + b[p];
+        if (p >= b.size())
+            break;
+        files.insert(QString::fromLatin1(reinterpret_cast<const char*>(&b[p + 1]), b[p]));
+        p += 1 + b[p];
+    }
+    return files;
+}
+
+// Each find entry of the folder snapshot: the caption and the square it names.
+std::multimap<std::string, std::string> FindEntries(const std::map<QString, TBytes>& files)
+{
+    std::multimap<std::string, std::string> entries;
+    for (const auto& [name, b] : files) {
+        if (!name.endsWith(".find"))
+            continue;
+        size_t p = 2;
+        for (int i = 0; i < Be16(b, 0) && p < b.size(); ++i) {
+            const std::string caption(b.begin() + long(p) + 1, b.begin() + long(p) + 1 + b[p]);
+            p += 1 + b[p];
+            entries.emplace(caption,
+                            std::string(b.begin() + long(p) + 1, b.begin() + long(p) + 1 + b[p]));
+            p += 1 + b[p];
+        }
+    }
+    return entries;
+}
+
+}  // namespace
+
+// Every system call of an export fails once, over the files of an earlier
+// export: the export reports the file that failed with the reason and goes
+// on; that file is as it was (or gone with the cleaning of its folder), every
+// other one is new, the block index names exactly the blocks that are there,
+// and no find entry names a missing block.
+TEST(MobileExport, EveryFailedCallIsReportedAndTheIndexNamesOnlyBlocksThere)
+{
+    TDoc d;
+    // "BOTH" lies in the overlap of blocks 0_0 and 0_1, "LEFT" in 0_0 only.
+    for (auto [x, caption] : {std::pair{60, "Both"}, std::pair{10, "Left"}}) {
+        TMapObject& o = d.Polygon({{x, 10}, {x + 20, 30}}, caption);
+        o.CaptionDX = 5;
+        o.CaptionDY = 5;
+    }
+    d.Line({{0, 0}, {140, 40}});
+    TMobileExportSettings fresh = Settings(60, 0, 100, 50);  // 1 x 2 blocks
+    fresh.CreateMapList = 1;
+    TMobileExportSettings old = Settings(60, 60, 100, 50);  // 2 x 2 blocks
+    old.CreateMapList = 1;
+    old.BackWhite = 1;
+    old.HeadFlag = 7;
+    std::strcpy(old.Title, "Old map");
+    const auto exported = [&](const TMobileExportSettings& s) {
+        QTemporaryDir tmp;
+        EXPECT_TRUE(d.Doc.ExportMobile(tmp.path() + "/map", s).Ok);
+        return Snapshot(tmp.path());
+    };
+    std::map<QString, TBytes> oldFiles = exported(old);
+    const std::map<QString, TBytes> newFiles = exported(fresh);
+    // One old find file stands for all: the cleaning removes them alike.
+    std::erase_if(oldFiles, [](const auto& e) {
+        return e.first.endsWith(".find") && e.first != "map/find/000.find";
+    });
+    ASSERT_EQ(IndexedBlocks(newFiles.at("map/index.squa")),
+              (std::set<QString>{"0_0.mkiv", "0_1.mkiv"}));
+
+    for (const TFaultMode mode : {TFaultMode::Error, TFaultMode::ShortWrite}) {
+        std::set<QString> failedFiles;
+        FailEachCall(mode, [&](const TFileFaults& f) {
+            QTemporaryDir tmp;
+            Plant(tmp.path(), oldFiles);
+            const TMobileExportResult r = d.Doc.ExportMobile(tmp.path() + "/map", fresh);
+            const std::map<QString, TBytes> now = Snapshot(tmp.path());
+            if (!f.Failed) {
+                EXPECT_TRUE(r.Ok);
+                EXPECT_EQ(now, newFiles);
+                return;
+            }
+            SCOPED_TRACE(testing::Message() << "call " << f.FailAt);
+            EXPECT_FALSE(r.Ok);
+            ASSERT_EQ(r.Errors.size(), 1u);
+            const std::string& error = r.Errors[0];
+            const std::string lead =
+                Cp1251(TFileFaults::LeadOf(f.FailedCall)) + ToCp1251(tmp.path()) + "/";
+            ASSERT_EQ(error.compare(0, lead.size(), lead), 0) << Utf8(error);
+            const QString failed =
+                FromCp1251(error.substr(lead.size(), error.find(": ", lead.size()) - lead.size()));
+            EXPECT_EQ(Utf8(error), Utf8(f.ExpectedReason(tmp.path() + "/" + failed)));
+            failedFiles.insert(failed);
+
+            // The old blocks, find files and block index go before the new ones are written.
+            const bool cleaned = failed.startsWith("map/squa/") || failed.startsWith("map/find/") ||
+                                 failed == "map/index.squa";
+            if (cleaned || !oldFiles.count(failed))
+                EXPECT_EQ(now.count(failed), 0u) << failed.toStdString();
+            else
+                EXPECT_EQ(now.count(failed) ? now.at(failed) : TBytes{9}, oldFiles.at(failed))
+                    << failed.toStdString();
+            // A missing block changes what the index and the find files name.
+            const bool blockFailed = failed.startsWith("map/squa/");
+            for (const auto& [name, bytes] : newFiles) {
+                if (name == failed ||
+                    (blockFailed && (name == "map/index.squa" || name.startsWith("map/find/"))))
+                    continue;
+                EXPECT_EQ(now.count(name) ? now.at(name) : TBytes{9}, bytes) << name.toStdString();
+            }
+            for (const auto& entry : now)
+                EXPECT_TRUE(newFiles.count(entry.first)) << entry.first.toStdString();
+
+            std::set<QString> blocks;
+            for (const auto& entry : now)
+                if (entry.first.startsWith("map/squa/") && !entry.first.endsWith('/'))
+                    blocks.insert(entry.first.mid(9));
+            if (now.count("map/index.squa"))
+                EXPECT_EQ(IndexedBlocks(now.at("map/index.squa")), blocks);
+            else
+                EXPECT_EQ(failed, "map/index.squa");  // the old one went first
+            const auto entries = FindEntries(now);
+            for (const auto& [caption, square] : entries)
+                EXPECT_TRUE(blocks.count(QString::fromStdString(square) + ".mkiv")) << caption;
+            if (failed == "map/squa/0_0.mkiv") {
+                // The caption is found in the other block that holds it.
+                EXPECT_EQ(entries, (std::multimap<std::string, std::string>{{"BOTH", "0_1"}}));
+            }
+        });
+        // Every file of the export failed once.
+        std::set<QString> files;
+        for (const auto& entry : newFiles)
+            if (!entry.first.endsWith('/'))
+                files.insert(entry.first);
+        EXPECT_EQ(failedFiles, files);
+    }
+}
+
+// An old block index that cannot be removed stops the export before anything
+// is touched: it would name blocks that the cleaning removes.
+TEST(MobileExport, AnOldIndexThatCannotGoLeavesTheFolderAsItWas)
+{
+    TDoc d;
+    QTemporaryDir tmp;
+    ASSERT_TRUE(d.Doc.ExportMobile(tmp.path(), Settings(50, 50, 100, 0)).Ok);
+    QFile::remove(tmp.path() + "/index.squa");
+    ASSERT_TRUE(QDir().mkpath(tmp.path() + "/index.squa/inside"));
+    const auto before = Snapshot(tmp.path());
+    const TMobileExportResult r = d.Doc.ExportMobile(tmp.path(), Settings(50, 50, 100, 0));
+    EXPECT_FALSE(r.Ok);
+    ASSERT_EQ(r.Errors.size(), 1u);
+    EXPECT_EQ(FromCp1251(r.Errors[0]).toStdString(), "Не удалось удалить старый индекс блоков " +
+                                                         tmp.path().toStdString() +
+                                                         "/index.squa; папка не тронута");
+    EXPECT_EQ(Snapshot(tmp.path()), before);
 }

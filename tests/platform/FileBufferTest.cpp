@@ -81,3 +81,50 @@ TEST(FileBuffer, WritesGrowAndFillGapsWithZeros)
     f.Seek(0xFFFFFFFEull);
     EXPECT_THROW(f.WriteU32(1), EWriteError);
 }
+
+namespace {
+// Collects what a buffer passes on, at the offsets it gives.
+struct TCollect : TFileSink {
+    std::vector<uint8_t> Bytes;
+    bool WriteAt(uint64_t offset, const uint8_t* data, uint64_t size) override
+    {
+        if (Bytes.size() < offset + size)
+            Bytes.resize(offset + size);
+        std::copy(data, data + size, Bytes.begin() + long(offset));
+        return true;
+    }
+};
+}  // namespace
+
+// Writes back into bytes the sink already took (the lengths of enclosing
+// chunks) go to the sink at their offsets: wholly before the bytes held,
+// across their start, and as a run of words.
+TEST(FileBuffer, WritesBackBeforeTheWindowGoToTheSink)
+{
+    TCollect sink;
+    TFileBuffer f;
+    f.SetSink(&sink, 8);
+    std::vector<uint8_t> expected;
+    for (uint32_t i = 0; i < 10; ++i) {
+        f.WriteU32(i);
+        for (int k = 0; k < 4; ++k)
+            expected.push_back(uint8_t(i >> (8 * k)));
+    }
+    const auto put = [&](uint64_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            expected[at + k] = uint8_t(v >> (8 * k));
+    };
+    f.Seek(0);
+    f.WriteU32(0xA1A2A3A4);
+    put(0, 0xA1A2A3A4);
+    f.Seek(30);  // across the start of the bytes still held
+    f.WriteU32(0xB1B2B3B4);
+    put(30, 0xB1B2B3B4);
+    const uint32_t words[2] = {0xC1C2C3C4, 0xD1D2D3D4};
+    f.Seek(8);
+    f.WriteU32s(words, 2);
+    put(8, words[0]);
+    put(12, words[1]);
+    f.Flush();
+    EXPECT_EQ(sink.Bytes, expected);
+}
