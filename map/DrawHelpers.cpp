@@ -1,6 +1,7 @@
 #include "map/DrawHelpers.h"
 
 #include "map/MapMarks.h"
+#include "map/ViewTransform.h"
 #include "platform/CaptionFont.h"
 #include "platform/Cp1251.h"
 #include "platform/Numeric.h"
@@ -67,17 +68,12 @@ void DrawRotatedText(TDeviceContext& dc, int64_t x, int64_t y, int escapement, T
 {
     if (height < 5)
         return;
-    const TColorRef savedBack = dc.BkColor();
-    const TColorRef savedText = dc.TextColor();
-    const TFontSpec savedFont = dc.Font();
+    const TDrawingStateGuard keep(dc);
     dc.SetBkColor(backColor);
     dc.SetTextColor(textColor);
     dc.SetFont(TFontSpec{height, escapement});
     if (!text.empty())
         dc.TextOut(x, y, text);
-    dc.SetFont(savedFont);
-    dc.SetTextColor(savedText);
-    dc.SetBkColor(savedBack);
 }
 
 namespace {
@@ -105,7 +101,7 @@ int64_t RoundHalfAway64(double x)
 // width scaled by the zoom, a map unit each way for the rounding of its
 // position to map units, the shift across by half its height, one step, and
 // a few pixels for truncation.
-long double MarkReach(const TMapMark& mark, float zoom, int w, int h, int64_t e2)
+long double MarkReach(const TMapMark& mark, const TViewTransform& scale, int w, int h, int64_t e2)
 {
     int64_t reach = 0;
     int64_t pen = 0;
@@ -114,8 +110,7 @@ long double MarkReach(const TMapMark& mark, float zoom, int w, int h, int64_t e2
             reach = std::max(reach, std::abs(int64_t(v)));
         pen = std::max(pen, std::abs(int64_t(p.PenWidth)));
     }
-    return static_cast<long double>(reach + pen + 2) * zoom * 0.01L + std::abs(int64_t(w)) +
-           std::abs(int64_t(h)) + e2 + 4;
+    return scale.Scale(reach + pen + 2) + std::abs(int64_t(w)) + std::abs(int64_t(h)) + e2 + 4;
 }
 
 // Narrows [u0, u1] to the u for which a + u * d, on one axis, lies in [lo, hi];
@@ -141,23 +136,23 @@ void DrawMarkAlongLine(TDeviceContext& dc, const TPoint* points, int count, cons
 {
     // No zoom to scale by: nothing to lay (and no loop whose step is unknown).
     const bool drawable = points && count >= 2 && std::isfinite(zoom) && zoom > 0;
+    // Only the scale matters here: the points are pixels already.
+    const TViewTransform scale(0, 0, zoom);
 
     int markWidth = 1;
     int markHeight = 1;
     mark.GetSize(markWidth, markHeight);
     // The step, at least one pixel so that the loop always advances, and the height.
-    const int w = std::max(
-        1, RoundHalfAway(static_cast<double>(markWidth * static_cast<long double>(zoom) * 0.01L)));
-    const int h =
-        RoundHalfAway(static_cast<double>(markHeight * static_cast<long double>(zoom) * 0.01L));
+    const int w = std::max(1, RoundHalfAway(static_cast<double>(scale.Scale(markWidth))));
+    const int h = RoundHalfAway(static_cast<double>(scale.Scale(markHeight)));
     // Margins of the clip box, pixels.
-    const int64_t e1 = drawable ? TruncToInt32(zoom * 0.01L) : 0;
-    const int64_t e2 = drawable ? TruncToInt32(2.0L * zoom * 0.01L) : 0;
+    const int64_t e1 = drawable ? TruncToInt32(scale.Scale(1)) : 0;
+    const int64_t e2 = drawable ? TruncToInt32(scale.Scale(2)) : 0;
     const int64_t half = (int64_t(h) + e2) / 2;
     // With a view, copies that cannot reach it are skipped: the carry and the
     // positions of the copies drawn stay those of the plain walk.
     const bool bounded = drawable && viewWidth > 0 && viewHeight > 0;
-    const long double reach = bounded ? MarkReach(mark, zoom, w, h, e2) : 0;
+    const long double reach = bounded ? MarkReach(mark, scale, w, h, e2) : 0;
 
     int64_t carry =
         0;  // pixels; where the first copy of a segment starts, from the segment's start
@@ -218,10 +213,12 @@ void DrawMarkAlongLine(TDeviceContext& dc, const TPoint* points, int count, cons
             }
         }
         last = std::min(last, first + budget);
-        const int64_t top = RoundHalfAway64(static_cast<double>((ay - h / 2) * 100 / zoom));
+        // Each copy's top-left corner, (pos, Ay - h / 2) of segment space, in
+        // map units for the mark to scale back, rounded half away from zero.
+        const int64_t top = RoundHalfAway64(static_cast<double>(scale.Unscale(ay - h / 2)));
         for (int64_t k = first; k < last; ++k) {
             const long double pos = ax + carry + static_cast<long double>(k) * w;
-            mark.DrawEx(dc, RoundHalfAway64(static_cast<double>(pos * 100 / zoom)), top, zoom,
+            mark.DrawEx(dc, RoundHalfAway64(static_cast<double>(scale.Unscale(pos))), top, zoom,
                         mode);
         }
         budget -= std::max<int64_t>(0, last - first);

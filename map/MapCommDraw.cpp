@@ -1,8 +1,11 @@
 // Drawing of network lines: the polyline (or its repeated fill mark) or the
-// line's single mark, the markers of its nodes and its caption.
+// line's single mark, the markers of its nodes and its caption, a function
+// each.
 #include "map/MapComm.h"
 
+#include "map/CaptionSegment.h"
 #include "map/DrawHelpers.h"
+#include "map/ViewTransform.h"
 #include "platform/Numeric.h"
 
 #include <algorithm>
@@ -25,59 +28,64 @@ constexpr TColorRef CoupledOffColor = 0x005F00;
 // within 64 bits (products within 128).
 constexpr int64_t PixelLimit = int64_t(1) << 60;
 
-int64_t Pixel(long double value)
-{
-    return std::clamp<int64_t>(TruncToInt64(value), -PixelLimit, PixelLimit);
-}
-
-// A map coordinate v as a pixel of the view whose top-left map point is
-// `origin`: trunc((v - origin) * zoom * 0.01) in extended precision (v -
-// origin is exact there for any 32-bit v and 64-bit origin).
-int64_t ToPixel(int64_t v, int64_t origin, float zoom)
-{
-    return Pixel((static_cast<long double>(v) - static_cast<long double>(origin)) * zoom * 0.01L);
-}
-
-// A map length in pixels: trunc(length * zoom * 0.01).
-int64_t ToPixels(int64_t length, float zoom)
-{
-    return Pixel(static_cast<long double>(length) * zoom * 0.01L);
-}
-
-// a * b / c in integers, the quotient truncated toward zero; c is not 0.
-int64_t MulDiv(int64_t a, int64_t b, int64_t c)
-{
-    const __int128 q = static_cast<__int128>(a) * b / c;
-    return static_cast<int64_t>(std::clamp<__int128>(q, INT64_MIN, INT64_MAX));
-}
+int64_t Held(int64_t pixel) { return std::clamp<int64_t>(pixel, -PixelLimit, PixelLimit); }
 
 // Node 0 of a mark line relative to the view origin, map units, held within
 // +-2^62 (only a vanishing zoom lets a line that far pass the culling) so that
 // the mark's own 32-bit coordinates can still be added to it.
-int64_t MarkOffset(int32_t v, int64_t origin)
+int64_t MarkOffset(long double offset)
 {
     constexpr long double limit = static_cast<long double>(int64_t(1) << 62);
-    return static_cast<int64_t>(
-        std::clamp(static_cast<long double>(v) - static_cast<long double>(origin), -limit, limit));
+    return static_cast<int64_t>(std::clamp(offset, -limit, limit));
 }
 
-// Puts the context's pen and brush back when drawing ends, whichever way.
-class TPenBrushGuard {
-public:
-    explicit TPenBrushGuard(TDeviceContext& dc) : FDc(dc), FPen(dc.Pen()), FBrush(dc.Brush()) {}
-    ~TPenBrushGuard()
-    {
-        FDc.SetPen(FPen);
-        FDc.SetBrush(FBrush);
-    }
-    TPenBrushGuard(const TPenBrushGuard&) = delete;
-    TPenBrushGuard& operator=(const TPenBrushGuard&) = delete;
+// What the drawing of one line needs besides the line: the view, the zoom as
+// the caller gave it (handed on to marks), the line's pixel points and the
+// marks library.
+struct TLineView {
+    TViewTransform Transform;
+    int Width = 0;
+    int Height = 0;
+    float Zoom = 100;
+    std::vector<TPoint> Points;
+    const TMapMarks* Marks = nullptr;
+    bool MarkLine = false;
 
-private:
-    TDeviceContext& FDc;
-    TPenSpec FPen;
-    TBrushSpec FBrush;
+    const TMapMark* LibraryMark(int32_t index) const
+    {
+        return Marks && index >= 0 && index < Marks->Count() ? Marks->Get(index) : nullptr;
+    }
 };
+
+// The polyline, or its fill mark repeated along it once the mark is more than
+// 4 pixels high; for a mark line, its mark at node 0 (none for an index
+// outside the library).
+void DrawBody(TDeviceContext& dc, const TMapComm& line, const TLineView& view)
+{
+    const TViewTransform& t = view.Transform;
+    const int n = static_cast<int>(view.Points.size());
+    if (view.MarkLine) {
+        if (const TMapMark* mark = view.LibraryMark(line.MarkIndex)) {
+            const TMapCommNode& first = *line.GetNode(0);
+            mark->Draw(dc, MarkOffset(t.MapOffsetX(first.X)), MarkOffset(t.MapOffsetY(first.Y)),
+                       view.Zoom);
+        }
+        return;
+    }
+    const TMapMark* fill = view.LibraryMark(line.FillMark);
+    int extentWidth = 0, extentHeight = 0;
+    if (fill)
+        fill->GetExtentSize(extentWidth, extentHeight);
+    if (fill && t.Scale(extentHeight) > 4.0L) {
+        DrawMarkAlongLine(dc, view.Points.data(), n, *fill, view.Zoom, MarkModeLine, view.Width,
+                          view.Height);
+        dc.SelectClipRect(0, 0, view.Width, view.Height);
+    } else {
+        const int width = std::max(0, TruncToInt32(t.Scale(line.LineWidth)));
+        dc.SetPen({TPenStyle::Solid, width, line.Color});
+        dc.Polyline(view.Points.data(), n);
+    }
+}
 
 void Marker(TDeviceContext& dc, const TPoint& p, int64_t radius, const TPenSpec& pen,
             TColorRef fill)
@@ -87,116 +95,59 @@ void Marker(TDeviceContext& dc, const TPoint& p, int64_t radius, const TPenSpec&
     dc.Ellipse(p.X - radius, p.Y - radius, p.X + radius, p.Y + radius);
 }
 
-}  // namespace
-
-void TMapComm::Draw(TDeviceContext& dc, int64_t originX, int64_t originY, int viewWidth,
-                    int viewHeight, float zoom) const
+// Node markers, outlined by a one-pixel pen in the line's colour: in edit
+// mode every node but a mark line's node 0 by whether it has links;
+// otherwise, on polylines only, sources and coupled nodes that found no map
+// object, by whether they are energized.
+void DrawNodeMarkers(TDeviceContext& dc, const TMapComm& line, const TLineView& view)
 {
-    // A zoom that is not a positive number shows nothing.
-    if (!(zoom > 0) || !std::isfinite(zoom))
-        return;
-
-    // Culling by the bounding box, in map units.
-    const long double mapWidth = std::trunc(viewWidth * 100.0L / zoom);
-    const long double mapHeight = std::trunc(viewHeight * 100.0L / zoom);
-    const long double left = static_cast<long double>(X) - static_cast<long double>(originX);
-    const long double top = static_cast<long double>(Y) - static_cast<long double>(originY);
-    if (left > mapWidth || top > mapHeight || left + Width < 0 || top + Height < 0)
-        return;
-
-    // Any mark index but -1 makes a mark line; one outside the library is an
-    // empty mark: no body, but markers and caption as for any mark line.
-    const bool markLine = MarkIndex != -1;
-    const int n = NodeCount();
-    if (n < (markLine ? 1 : 2))
-        return;
-
-    const TPenBrushGuard guard(dc);
-    const TMapMarks* marks = Marks();
-    auto libraryMark = [&](int32_t index) -> const TMapMark* {
-        return marks && index >= 0 && index < marks->Count() ? marks->Get(index) : nullptr;
-    };
-
-    std::vector<TPoint> p(n);
-    for (int k = 0; k < n; ++k)
-        p[k] = {ToPixel(FNodes[k]->X, originX, zoom), ToPixel(FNodes[k]->Y, originY, zoom)};
-
-    // Body.
-    if (!markLine) {
-        const TMapMark* fill = libraryMark(FillMark);
-        int extentWidth = 0, extentHeight = 0;
-        if (fill)
-            fill->GetExtentSize(extentWidth, extentHeight);
-        if (fill && static_cast<long double>(extentHeight) * zoom * 0.01L > 4.0L) {
-            DrawMarkAlongLine(dc, p.data(), n, *fill, zoom, MarkModeLine, viewWidth, viewHeight);
-            dc.SelectClipRect(0, 0, viewWidth, viewHeight);
-        } else {
-            const int width =
-                std::max(0, TruncToInt32(static_cast<long double>(LineWidth) * zoom * 0.01L));
-            dc.SetPen({TPenStyle::Solid, width, Color});
-            dc.Polyline(p.data(), n);
-        }
-    } else if (const TMapMark* mark = libraryMark(MarkIndex)) {
-        mark->Draw(dc, MarkOffset(FNodes[0]->X, originX), MarkOffset(FNodes[0]->Y, originY), zoom);
-    }
-
-    // Node markers, outlined by a one-pixel pen in the line's colour.
-    const TPenSpec outline{TPenStyle::Solid, 1, Color};
+    const int n = static_cast<int>(view.Points.size());
+    const std::vector<TPoint>& p = view.Points;
+    const TPenSpec outline{TPenStyle::Solid, 1, line.Color};
     dc.SetPen(outline);
-    if (EditMode) {
-        for (int k = markLine ? 1 : 0; k < n; ++k) {
-            const TColorRef c = FNodes[k]->LinkCount() > 0 ? LinkedNodeColor : LonelyNodeColor;
+    if (line.EditMode) {
+        for (int k = view.MarkLine ? 1 : 0; k < n; ++k) {
+            const TColorRef c =
+                line.GetNode(k)->LinkCount() > 0 ? LinkedNodeColor : LonelyNodeColor;
             Marker(dc, p[k], 3, {TPenStyle::Solid, 1, c}, c);
         }
-    } else if (!markLine) {
+    } else if (!view.MarkLine) {
         for (int k = 0; k < n; ++k) {
-            const uint8_t flags = FNodes[k]->Flags();
+            const TMapCommNode& node = *line.GetNode(k);
+            const uint8_t flags = node.Flags();
             const bool on = flags & NodeEnergized;
             if (flags & NodeSource)
                 Marker(dc, p[k], 5, outline, on ? SourceOnColor : SourceOffColor);
-            else if ((flags & NodeCoupled) && FNodes[k]->LayerIndex == -1)
+            else if ((flags & NodeCoupled) && node.LayerIndex == -1)
                 Marker(dc, p[k], 5, outline, on ? CoupledOnColor : CoupledOffColor);
         }
     }
+}
 
-    // Caption.
-    const std::string text = Values.GetValue(CommCaptionID);
+// The caption along its segment (pixels), turned to it, moved along and
+// across it by the label's alignment.
+void DrawCaption(TDeviceContext& dc, const TMapComm& line, const TLineView& view)
+{
+    const std::string text = line.Values.GetValue(CommCaptionID);
     if (text.empty())
         return;
-    const TLabelPlacement& label = Label();
+    const TLabelPlacement& label = line.Label();
+    const TViewTransform& t = view.Transform;
+    const std::vector<TPoint>& p = view.Points;
 
-    // The caption's segment in pixels: a polyline's segment from the label's
-    // node to the next, run left to right; across a mark line's middle,
-    // horizontally for node index 0, vertically otherwise.
-    int64_t x1, y1, x2, y2;
-    if (!markLine) {
-        // An index past the last segment (possible in a file) has no segment.
-        if (label.NodeIndex > n - 2)
-            return;
-        const TPoint& a = p[label.NodeIndex];
-        const TPoint& b = p[label.NodeIndex + 1];
-        const bool forward = a.X < b.X;
-        x1 = forward ? a.X : b.X;
-        y1 = forward ? a.Y : b.Y;
-        x2 = forward ? b.X : a.X;
-        y2 = forward ? b.Y : a.Y;
-    } else {
-        const int64_t w = ToPixels(Width, zoom);
-        const int64_t h = ToPixels(Height, zoom);
-        if (label.NodeIndex == 0) {
-            x1 = p[0].X;
-            y1 = p[0].Y + h / 2;
-            x2 = p[0].X + w;
-            y2 = y1;
-        } else {
-            x1 = p[0].X + w / 2;
-            y1 = p[0].Y;
-            x2 = x1;
-            y2 = p[0].Y + h;
-        }
-    }
-    const int64_t dx = x2 - x1;
-    const int64_t dy = y2 - y1;
+    // An index past the last segment (possible in a file) has no segment.
+    const std::optional<TCaptionSegment> segment =
+        CaptionSegment(view.MarkLine, label.NodeIndex, Held(t.Pixels(line.Width)),
+                       Held(t.Pixels(line.Height)), [&](int k) -> std::optional<TPoint> {
+                           if (k >= static_cast<int>(p.size()))
+                               return std::nullopt;
+                           return p[k];
+                       });
+    if (!segment)
+        return;
+    int64_t x1 = segment->From.X, y1 = segment->From.Y;
+    const int64_t dx = segment->To.X - x1;
+    const int64_t dy = segment->To.Y - y1;
     const int64_t len = TruncToInt64(
         std::sqrt(static_cast<long double>(dx) * dx + static_cast<long double>(dy) * dy));
     // A segment whose ends fall on one pixel has no direction.
@@ -207,7 +158,7 @@ void TMapComm::Draw(TDeviceContext& dc, int64_t originX, int64_t originY, int vi
     // turns the text clockwise.
     const long double sine = std::clamp(static_cast<long double>(dy) / len, -1.0L, 1.0L);
     const int angle = -TruncToInt32(std::asin(sine) * 1800.0L / std::numbers::pi_v<long double>);
-    const int fontHeight = TruncToInt32(static_cast<long double>(label.FontSize) * zoom * 0.01L);
+    const int fontHeight = TruncToInt32(t.Scale(label.FontSize));
     int textWidth = 0, textHeight = 0;
     MeasureText(textWidth, textHeight, fontHeight, text);
 
@@ -224,21 +175,59 @@ void TMapComm::Draw(TDeviceContext& dc, int64_t originX, int64_t originY, int vi
     // distance s is in map units, turned into pixels after the division.
     const int across = (label.Alignment >> 2) & 3;
     if (across != 3) {
-        const int64_t half = markLine ? Height / 2 : LineWidth / 2;
+        const int64_t half = view.MarkLine ? line.Height / 2 : line.LineWidth / 2;
         const int64_t s = across == 0   ? label.FontSize / 2 + 2
                           : across == 1 ? label.FontSize + half + 2
                                         : half;
         const long double sign = across == 2 ? -1.0L : 1.0L;
-        const long double shiftX = static_cast<long double>(MulDiv(dy, s, len)) * zoom * 0.01L;
-        const long double shiftY = static_cast<long double>(MulDiv(dx, s, len)) * zoom * 0.01L;
+        const long double shiftX = t.Scale(MulDiv(dy, s, len));
+        const long double shiftY = t.Scale(MulDiv(dx, s, len));
         x1 = TruncToInt64(static_cast<long double>(x1) + sign * shiftX);
         y1 = TruncToInt64(static_cast<long double>(y1) - sign * shiftY);
     }
 
-    const TBkMode savedMode = dc.BkMode();
+    const TDrawingStateGuard keep(dc);
     dc.SetBkMode(TBkMode::Transparent);
     DrawRotatedText(dc, x1, y1, angle, static_cast<TColorRef>(label.Color), 0, fontHeight, text);
-    dc.SetBkMode(savedMode);
+}
+
+}  // namespace
+
+void TMapComm::Draw(TDeviceContext& dc, int64_t originX, int64_t originY, int viewWidth,
+                    int viewHeight, float zoom) const
+{
+    // A zoom that is not a positive number shows nothing.
+    if (!(zoom > 0) || !std::isfinite(zoom))
+        return;
+    TLineView view{
+        TViewTransform(originX, originY, zoom), viewWidth, viewHeight, zoom, {}, nullptr, false};
+    const TViewTransform& t = view.Transform;
+
+    // Culling by the bounding box, in map units.
+    const long double left = t.MapOffsetX(X);
+    const long double top = t.MapOffsetY(Y);
+    if (left > t.MapSpan(viewWidth) || top > t.MapSpan(viewHeight) || left + Width < 0 ||
+        top + Height < 0)
+        return;
+
+    // Any mark index but -1 makes a mark line; one outside the library is an
+    // empty mark: no body, but markers and caption as for any mark line.
+    view.MarkLine = MarkIndex != -1;
+    const int n = NodeCount();
+    if (n < (view.MarkLine ? 1 : 2))
+        return;
+
+    view.Marks = Marks();
+    view.Points.resize(n);
+    for (int k = 0; k < n; ++k)
+        view.Points[k] = {Held(t.PixelX(FNodes[k]->X)), Held(t.PixelY(FNodes[k]->Y))};
+
+    // The caption is written with the pen and brush the markers leave; the
+    // caller's come back when the whole line is drawn.
+    const TDrawingStateGuard keep(dc);
+    DrawBody(dc, *this, view);
+    DrawNodeMarkers(dc, *this, view);
+    DrawCaption(dc, *this, view);
 }
 
 void TMapComms::Draw(TDeviceContext& dc, int64_t originX, int64_t originY, int viewWidth,

@@ -2,6 +2,7 @@
 
 #include "map/Chunk.h"
 #include "map/Regions.h"
+#include "map/ViewTransform.h"
 #include "platform/Exceptions.h"
 #include "platform/Numeric.h"
 #include "platform/SysUtils.h"
@@ -33,12 +34,6 @@ TMarkPrimitive GetPrimitiveRecord(TFileBuffer& file)
 
 // A size component: exactly 0 becomes 1, a negative result stays.
 int NonZero(int64_t v) { return v == 0 ? 1 : ClampToInt32(v); }
-
-// The mark point a lands on pixel trunc(a * zoom * 0.01), in extended precision.
-int64_t Scale(int64_t a, float zoom)
-{
-    return TruncToInt64(static_cast<long double>(a) * zoom * 0.01L);
-}
 
 bool InSquare(int64_t cx, int64_t cy, int64_t x, int64_t y)
 {
@@ -115,15 +110,16 @@ void TMapMark::GetExtentSize(int& width, int& height) const { CombineExtents(-1,
 
 void TMapMark::DrawEx(TDeviceContext& dc, int64_t x, int64_t y, float zoom, int mode) const
 {
-    const TPenSpec savedPen = dc.Pen();
-    const TBrushSpec savedBrush = dc.Brush();
-    auto sx = [&](int32_t px) { return Scale(x + px, zoom); };
-    auto sy = [&](int32_t py) { return Scale(y + py, zoom); };
+    // The mark point (x + px, y + py) lands on pixel trunc((x + px) * zoom * 0.01).
+    const TViewTransform scale(0, 0, zoom);
+    auto sx = [&](int32_t px) { return scale.Pixels(x + px); };
+    auto sy = [&](int32_t py) { return scale.Pixels(y + py); };
 
+    TDrawingStateGuard keep(dc);
     for (const TMarkPrimitive& p : Primitives) {
         if (p.Kind < MarkLine || p.Kind > MarkArc)
             continue;
-        const int w = TruncToInt32(static_cast<long double>(p.PenWidth) * zoom * 0.01L);
+        const int w = TruncToInt32(scale.Scale(p.PenWidth));
         TPenSpec pen;
         if (p.PenColor == -1 || (p.Kind == MarkLine && w <= 0 && mode == MarkModeObject))
             pen.Style = TPenStyle::None;
@@ -156,8 +152,7 @@ void TMapMark::DrawEx(TDeviceContext& dc, int64_t x, int64_t y, float zoom, int 
             break;
         }
         // The pen and brush made for the primitive are released after it.
-        dc.SetPen(savedPen);
-        dc.SetBrush(savedBrush);
+        keep.Restore();
     }
 }
 

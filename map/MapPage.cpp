@@ -3,6 +3,7 @@
 #include "map/Chunk.h"
 #include "map/MapDocument.h"
 #include "map/MapWindow.h"
+#include "map/ViewTransform.h"
 #include "platform/Cp1251.h"
 #include "platform/Numeric.h"
 
@@ -151,8 +152,9 @@ void TMapPage::SetScale(int32_t percent)
         return;
     }
     ScalePercent = percent;
-    ExtentWidth = ClampToInt32(int64_t(ViewWidth) * 100 / percent);
-    ExtentHeight = ClampToInt32(int64_t(ViewHeight) * 100 / percent);
+    const TViewTransform view(OffsetX, OffsetY, percent);
+    ExtentWidth = ClampToInt32(view.ToMapLength(ViewWidth));
+    ExtentHeight = ClampToInt32(view.ToMapLength(ViewHeight));
 }
 
 void TMapPage::GetExtent(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const

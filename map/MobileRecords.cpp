@@ -4,6 +4,7 @@
 
 #include "map/MobileRecords.h"
 
+#include "map/CaptionSegment.h"
 #include "map/Chunk.h"
 #include "map/MapComm.h"
 #include "map/MapMarks.h"
@@ -477,36 +478,17 @@ bool MobileLinePlacement(const TMapComm& line, int32_t originX, int32_t originY,
 {
     const TLabelPlacement& label = line.Label();
     const bool polyline = line.MarkIndex < 0;
-    int64_t ax, ay, bx, by;
-    if (polyline) {
-        const TMapCommNode* p = line.GetNode(label.NodeIndex);
-        const TMapCommNode* q = line.GetNode(int(label.NodeIndex) + 1);
-        if (!p || !q)
-            return false;
-        // A is the end with the smaller x (Q when both are equal).
-        const TMapCommNode* a = p->X < q->X ? p : q;
-        const TMapCommNode* b = a == p ? q : p;
-        ax = int64_t(a->X) - originX;
-        ay = int64_t(a->Y) - originY;
-        bx = int64_t(b->X) - originX;
-        by = int64_t(b->Y) - originY;
-    } else {
-        const TMapCommNode* n = line.GetNode(0);
-        if (!n)
-            return false;
-        if (label.NodeIndex == 0) {  // horizontal through the middle of the box
-            ax = int64_t(n->X) - originX;
-            ay = int64_t(n->Y) - originY + line.Height / 2;
-            bx = ax + line.Width;
-            by = ay;
-        } else {  // vertical through the middle of the box
-            ax = int64_t(n->X) - originX + line.Width / 2;
-            ay = int64_t(n->Y) - originY;
-            bx = ax;
-            by = ay + line.Height;
-        }
-    }
-    const int64_t dx = bx - ax, dy = by - ay;
+    const std::optional<TCaptionSegment> segment = CaptionSegment(
+        !polyline, label.NodeIndex, line.Width, line.Height, [&](int k) -> std::optional<TPoint> {
+            const TMapCommNode* n = line.GetNode(k);
+            if (!n)
+                return std::nullopt;
+            return TPoint{int64_t(n->X) - originX, int64_t(n->Y) - originY};
+        });
+    if (!segment)
+        return false;
+    int64_t ax = segment->From.X, ay = segment->From.Y;
+    const int64_t dx = segment->To.X - ax, dy = segment->To.Y - ay;
     const int64_t len =
         static_cast<int64_t>(std::sqrt(double(dx) * double(dx) + double(dy) * double(dy)));
     if (len == 0)

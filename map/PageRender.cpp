@@ -2,16 +2,17 @@
 // levels, selection frame) and, for the whole view, the grid with its labels
 // and the compass rose.
 //
-// Screen position of a map coordinate v on an axis with origin o:
-// (v - o) * zoom / 100, truncated toward zero; zoom = the page's ScalePercent.
+// Positions on the screen follow the whole-number rule of map/ViewTransform.h
+// at the page's ScalePercent: (v - o) * zoom / 100 for a map coordinate v on
+// an axis with origin o, truncated toward zero.
 
 #include "map/MapPage.h"
 
+#include "map/ViewTransform.h"
 #include "platform/Numeric.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -38,19 +39,6 @@ constexpr TColorRef SelectionColor = 0xCFCFCF;
 // How far left of (or above) the view a grid label may start and still show:
 // a label is at most a dozen characters of the small default font.
 constexpr int64_t LabelReach = 1024;
-
-int64_t Saturate(__int128 v)
-{
-    constexpr int64_t lo = std::numeric_limits<int64_t>::min();
-    constexpr int64_t hi = std::numeric_limits<int64_t>::max();
-    return v < lo ? lo : v > hi ? hi : int64_t(v);
-}
-
-// a * b / c truncated toward zero, without overflow (c != 0).
-int64_t MulDiv(int64_t a, int64_t b, int64_t c) { return Saturate(__int128(a) * b / c); }
-
-// Pixels of a map distance at the zoom.
-int64_t ToScreen(__int128 distance, int64_t zoom) { return Saturate(distance * zoom / 100); }
 
 // ---- Grid -------------------------------------------------------------------------
 
@@ -81,6 +69,7 @@ void DrawGridAxis(TMapPage& page, TDeviceContext& dc, const TGridAxis& axis)
 {
     const int64_t s = page.GridStep;
     const int64_t zoom = page.ScalePercent;
+    const TViewTransform view(page.OffsetX, page.OffsetY, page.ScalePercent);
     const int64_t span = axis.Extent + s;  // g - offset < span
     if (span <= 0)
         return;
@@ -92,7 +81,7 @@ void DrawGridAxis(TMapPage& page, TDeviceContext& dc, const TGridAxis& axis)
         const int64_t g = axis.Offset + k * s;
         return (g / s) * s - axis.Offset;
     };
-    const auto screenOf = [&](int64_t k) { return ToScreen(offsetOf(k), zoom); };
+    const auto screenOf = [&](int64_t k) { return view.ToDeviceLength(offsetOf(k)); };
     // The first k in [0, count] for which the (monotonic) test holds.
     const auto firstWhere = [&](auto&& test) {
         int64_t lo = 0, hi = count;
@@ -127,7 +116,7 @@ void DrawGridAxis(TMapPage& page, TDeviceContext& dc, const TGridAxis& axis)
         // Below zoom 100 only the major lines (and their labels) appear.
         if (zoom < 100 && !major)
             continue;
-        const int64_t at = ToScreen(p, zoom);
+        const int64_t at = view.ToDeviceLength(p);
         if (at >= 0 && at < axis.Size) {
             if (axis.Vertical) {
                 dc.MoveTo(at, 0);
@@ -139,7 +128,7 @@ void DrawGridAxis(TMapPage& page, TDeviceContext& dc, const TGridAxis& axis)
         }
         if (!labels || (kind != 0x100 && kind != 0))
             continue;  // other label kinds have no text
-        const TBkMode previous = dc.BkMode();
+        const TDrawingStateGuard keep(dc);
         dc.SetBkMode(TBkMode::Transparent);
         const int32_t v = ClampToInt32(axis.Offset + p);
         std::string text;
@@ -151,7 +140,6 @@ void DrawGridAxis(TMapPage& page, TDeviceContext& dc, const TGridAxis& axis)
             dc.TextOut(at + 3, 3, text);
         else
             dc.TextOut(3, at + 3, text);
-        dc.SetBkMode(previous);
     }
 }
 
@@ -160,20 +148,13 @@ void DrawGrid(TMapPage& page, TDeviceContext& dc)
     // A zoom of 0 would put every line of the counter on the first pixel: no grid.
     if (page.ScalePercent == 0)
         return;
-    const TPenSpec pen = dc.Pen();
-    const TBkMode mode = dc.BkMode();
-    const TColorRef back = dc.BkColor();
-    const TFontSpec font = dc.Font();
+    const TDrawingStateGuard keep(dc);
     dc.SetPen(TPenSpec{TPenStyle::Dot, 1, 0});
     dc.SetBkColor(0);
     dc.SetFont(TFontSpec{});
     DrawGridAxis(page, dc, {true, page.OffsetX, page.ExtentWidth, page.ViewWidth, page.ViewHeight});
     DrawGridAxis(page, dc,
                  {false, page.OffsetY, page.ExtentHeight, page.ViewHeight, page.ViewWidth});
-    dc.SetFont(font);
-    dc.SetBkColor(back);
-    dc.SetBkMode(mode);
-    dc.SetPen(pen);
 }
 
 // ---- Compass rose ------------------------------------------------------------------
@@ -189,14 +170,13 @@ void DrawCompassRose(TMapPage& page, TDeviceContext& dc)
     page.MapToGeo(0, ClampToInt32(int64_t(page.OffsetY) + page.ExtentHeight), latitude, longitude,
                   1.0f, 1.0f);
     const TColorRef color = latitude >= 0 ? 0x0000FF : 0xFF0000;
-    const TPenSpec pen = dc.Pen();
+    const TDrawingStateGuard keep(dc);
     dc.SetPen(TPenSpec{TPenStyle::Solid, 1, color});
     int first = 0;
     for (const int n : CompassRoseCounts) {
         dc.Polyline(points + first, n);
         first += n;
     }
-    dc.SetPen(pen);
 }
 
 // ---- Labels ----------------------------------------------------------------------
@@ -220,8 +200,8 @@ void TMapPage::Render(TDeviceContext& dc, int64_t originX, int64_t originY, int 
     // The picture: Scale picture pixels per 100 map units.
     if (Picture.Visible && !Picture.Bitmap.isNull() && zoom != 0) {
         const int64_t scale = Picture.Scale;
-        const int64_t sx = MulDiv(Saturate(__int128(originX) - Picture.X), scale, 100);
-        const int64_t sy = MulDiv(Saturate(__int128(originY) - Picture.Y), scale, 100);
+        const int64_t sx = MulDiv(SaturateToInt64(__int128(originX) - Picture.X), scale, 100);
+        const int64_t sy = MulDiv(SaturateToInt64(__int128(originY) - Picture.Y), scale, 100);
         const int64_t sw = MulDiv(width, scale, zoom);
         const int64_t sh = MulDiv(height, scale, zoom);
         dc.StretchCopy(0, 0, width, height, Picture.Bitmap, sx, sy, sw, sh);
@@ -234,16 +214,15 @@ void TMapPage::Render(TDeviceContext& dc, int64_t originX, int64_t originY, int 
     // float holds exactly, as every zoom from 1 up to 2^24 is; any other zoom
     // walks every object, and the drawing culls.
     const bool cull = zoom >= 1 && zoom <= (1 << 24);
-    const int64_t l = cull ? int64_t(width) * 100 / zoom : 0;
-    const int64_t m = cull ? int64_t(height) * 100 / zoom : 0;
+    const TViewTransform view(originX, originY, zoom);
     std::vector<TMapObject*> objects;
     for (const auto& layer : FLayers) {
         if (!layer->Visible)
             continue;  // keeps the list of its last render
         layer->Drawn.clear();
         if (cull)
-            layer->ObjectsToDraw(originX, originY, Saturate(__int128(originX) + l),
-                                 Saturate(__int128(originY) + m), objects);
+            layer->ObjectsToDraw(originX, originY, view.ToMapX(width), view.ToMapY(height),
+                                 objects);
         else
             layer->ObjectsToDraw(objects);
         for (TMapObject* object : objects)
@@ -256,16 +235,14 @@ void TMapPage::Render(TDeviceContext& dc, int64_t originX, int64_t originY, int 
 
     const TSelectionRect& r = SelectionRect;
     if (r.X1 != r.X2 && r.Y1 != r.Y2) {
-        const TPenSpec pen = dc.Pen();
-        const TBrushSpec brush = dc.Brush();
-        const TBkMode mode = dc.BkMode();
+        const TDrawingStateGuard keep(dc);
         dc.SetPen(TPenSpec{TPenStyle::Dash, 1, SelectionColor});
         dc.SetBrush(BackBrush);
         dc.SetBkMode(TBkMode::Transparent);
-        const int64_t x1 = ToScreen(__int128(r.X1) - originX, zoom);
-        const int64_t y1 = ToScreen(__int128(r.Y1) - originY, zoom);
-        const int64_t x2 = ToScreen(__int128(r.X2) - originX, zoom);
-        const int64_t y2 = ToScreen(__int128(r.Y2) - originY, zoom);
+        const int64_t x1 = view.ToDeviceX(r.X1);
+        const int64_t y1 = view.ToDeviceY(r.Y1);
+        const int64_t x2 = view.ToDeviceX(r.X2);
+        const int64_t y2 = view.ToDeviceY(r.Y2);
         dc.MoveTo(x1, y1);
         dc.LineTo(x2, y1);
         dc.LineTo(x2, y2);
@@ -276,9 +253,6 @@ void TMapPage::Render(TDeviceContext& dc, int64_t originX, int64_t originY, int 
             for (const TPoint& c : corners)
                 dc.Rectangle(c.X - 3, c.Y - 3, c.X + 3, c.Y + 3);
         }
-        dc.SetBkMode(mode);
-        dc.SetBrush(brush);
-        dc.SetPen(pen);
     }
 }
 

@@ -149,3 +149,45 @@ protected:
     TFontSpec FFont;
     TXForm FTransform;
 };
+
+// Saves the context's drawing state (pen, brush, background mode and colour,
+// text colour, font) and puts it back when the guard goes out of scope,
+// whichever way the scope is left, or earlier through Restore. The current
+// position, the brush origin, the world transform and the clip region are not
+// part of it: each drawing sets those it needs before it draws.
+class TDrawingStateGuard {
+public:
+    explicit TDrawingStateGuard(TDeviceContext& dc)
+        : FDc(dc)
+        , FPen(dc.Pen())
+        , FBrush(dc.Brush())
+        , FBkMode(dc.BkMode())
+        , FBkColor(dc.BkColor())
+        , FTextColor(dc.TextColor())
+        , FFont(dc.Font())
+    {
+    }
+    ~TDrawingStateGuard() { Restore(); }
+    TDrawingStateGuard(const TDrawingStateGuard&) = delete;
+    TDrawingStateGuard& operator=(const TDrawingStateGuard&) = delete;
+
+    // Puts the saved state back now; the guard restores it again at its end.
+    void Restore()
+    {
+        FDc.SetPen(FPen);
+        FDc.SetBrush(FBrush);
+        FDc.SetBkMode(FBkMode);
+        FDc.SetBkColor(FBkColor);
+        FDc.SetTextColor(FTextColor);
+        FDc.SetFont(FFont);
+    }
+
+private:
+    TDeviceContext& FDc;
+    TPenSpec FPen;
+    TBrushSpec FBrush;
+    TBkMode FBkMode;
+    TColorRef FBkColor;
+    TColorRef FTextColor;
+    TFontSpec FFont;
+};

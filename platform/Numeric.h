@@ -25,12 +25,26 @@ Int TruncSat(long double value)
 inline int64_t TruncToInt64(long double value) { return TruncSat<int64_t>(value); }
 inline int32_t TruncToInt32(long double value) { return TruncSat<int32_t>(value); }
 
-// An int64 result clamped to the 32-bit range.
-inline int32_t ClampToInt32(int64_t value)
+// An integer clamped to the range of a narrower one.
+template <class Int, class Wide>
+Int ClampTo(Wide value)
 {
-    if (value < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    if (value > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(value);
+    if (value < std::numeric_limits<Int>::min())
+        return std::numeric_limits<Int>::min();
+    if (value > std::numeric_limits<Int>::max())
+        return std::numeric_limits<Int>::max();
+    return static_cast<Int>(value);
 }
+
+// A 128-bit result clamped to the 64-bit range.
+inline int64_t SaturateToInt64(__int128 value) { return ClampTo<int64_t>(value); }
+
+// a * b / c with the product exact in 128 bits, the quotient truncated toward
+// zero and saturated to 64 bits; c must not be 0.
+inline int64_t MulDiv(int64_t a, int64_t b, int64_t c)
+{
+    return SaturateToInt64(static_cast<__int128>(a) * b / c);
+}
+
+// An int64 result clamped to the 32-bit range.
+inline int32_t ClampToInt32(int64_t value) { return ClampTo<int32_t>(value); }

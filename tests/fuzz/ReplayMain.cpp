@@ -1,14 +1,29 @@
 // Replays a harness's seeds and deterministic mutations of them as an ordinary
 // test, so every build (and the sanitizer build) runs the readers over damaged
-// input.
+// input. Given files on its command line (a reproducer that a libFuzzer run
+// saved, or inputs of one's own), it runs each of them through the harness
+// instead, once, without the tests:
+//
+//   build-asan/tests/fuzz_kiv_replay crash-1a2b3c
+//
+// Every argument that does not begin with '-' names a file then; a file that
+// cannot be read is an error (exit 2), and flags beside files are ignored.
+// Without such arguments the tests run and take gtest's flags (CTest lists
+// them with --gtest_list_tests).
 #include "FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,4 +81,57 @@ TEST(FuzzReplay, Mutations)
             RunInput(input);
         }
     }
+}
+
+namespace {
+
+// The files named on the command line, or none when the tests are to run.
+std::vector<std::string> InputFiles(int argc, char** argv)
+{
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] != '-')
+            files.emplace_back(argv[i]);
+    return files;
+}
+
+// Runs each file through the harness; 2 when a file cannot be read (the
+// files before it have run).
+int ReplayFiles(const std::vector<std::string>& files)
+{
+    for (const std::string& name : files) {
+        std::error_code error;
+        std::ifstream in;
+        if (std::filesystem::is_regular_file(name, error))
+            in.open(name, std::ios::binary);
+        if (!in.is_open()) {
+            std::fprintf(stderr, "cannot read %s: no such file\n", name.c_str());
+            return 2;
+        }
+        const std::vector<uint8_t> input((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+        std::fprintf(stderr, "Running: %s (%zu bytes)\n", name.c_str(), input.size());
+        RunInput(input);
+    }
+    std::fprintf(stderr, "Replayed %zu files\n", files.size());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> files = InputFiles(argc, argv);
+    int result = 0;
+    if (files.empty()) {
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    } else {
+        result = ReplayFiles(files);
+    }
+    // A harness that needs a Qt application and finds none makes one with
+    // new; it ends here, before the program does, so that the caches it
+    // filled are gone when the leak check at exit looks.
+    delete QCoreApplication::instance();
+    return result;
 }

@@ -14,17 +14,15 @@
 
 #include <QGuiApplication>
 
-#ifndef URBANO_LIBFUZZER
-// The replay test owns its application and destroys it at the end, so that
-// the font caches it filled are freed before the leak check.
-#include "GuiApp.h"
-#endif
-
 #include <climits>
 #include <memory>
 
 namespace {
 
+// Text is measured and drawn through Qt's font database, which lives in the
+// application. It is made once, with new: the replay program deletes it
+// before it exits, so that the font caches it filled are freed before the
+// leak check; a libFuzzer run keeps it to the end.
 void EnsureApplication()
 {
     if (QCoreApplication::instance())
@@ -34,7 +32,7 @@ void EnsureApplication()
     static int argc = 1;
     static char name[] = "fuzz_render";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    new QGuiApplication(argc, argv);
 }
 
 void Draw(TMapDocument& doc)
