@@ -12,6 +12,7 @@
 #include "platform/Cp1251.h"
 
 #include <QGuiApplication>
+#include <QJsonDocument>
 
 #include <algorithm>
 #include <limits>
@@ -139,6 +140,28 @@ void BM_Conversion(benchmark::State& state)
     report.Figure("ms@100k", best[2] * 1e3, "ms@10k", best[1] * 1e3, "ms", 15, 5);
 }
 BENCHMARK(BM_Conversion)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Reading the schematic of 100k elements into its model, against Qt's JSON
+// reader building its tree of the same bytes without any check of the format.
+void BM_SchematicRead(benchmark::State& state)
+{
+    const QByteArray bytes = MakeSchematic(100000);
+    double best = std::numeric_limits<double>::max();
+    double bestTree = std::numeric_limits<double>::max();
+    for (auto _ : state) {
+        const double seconds =
+            TimeSeconds([&] { benchmark::DoNotOptimize(ParseSchematic(bytes)); });
+        const double tree =
+            TimeSeconds([&] { benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes)); });
+        best = std::min(best, seconds);
+        bestTree = std::min(bestTree, tree);
+        state.SetIterationTime(seconds);
+    }
+    TBenchReport report(state);
+    report.Value("MB", bytes.size() / 1e6, "MB");
+    report.Figure("ms@100k", best * 1e3, "ms_json_tree", bestTree * 1e3, "ms");
+}
+BENCHMARK(BM_SchematicRead)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

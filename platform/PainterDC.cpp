@@ -1,6 +1,7 @@
 #include "platform/PainterDC.h"
 
 #include "platform/CaptionFont.h"
+#include "platform/Clipping.h"
 #include "platform/Cp1251.h"
 #include "platform/Numeric.h"
 
@@ -149,10 +150,6 @@ void AddThinSegment(TPoint a, TPoint b, TLineStyle style, bool gaps, uint32_t& p
     flush();
 }
 
-struct TClipBox {
-    long double Left, Top, Right, Bottom;
-};
-
 struct TBox64 {
     int64_t MinX, MinY, MaxX, MaxY;
 };
@@ -170,41 +167,8 @@ TBox64 PointsBox(const TPoint* points, int count)
     return box;
 }
 
-struct TPointL {
-    long double X, Y;
-};
-
-// Liang-Barsky: the part t0..t1 of the segment a + t * (b - a), 0 <= t <= 1,
-// that lies in the box; false when none does. The differences of 64-bit
-// coordinates are exact in long double.
-bool ClipSegment(TPoint a, TPoint b, const TClipBox& box, long double& t0, long double& t1)
-{
-    const long double x0 = a.X, y0 = a.Y;
-    const long double dx = static_cast<long double>(b.X) - x0;
-    const long double dy = static_cast<long double>(b.Y) - y0;
-    const long double p[4] = {-dx, dx, -dy, dy};
-    const long double q[4] = {x0 - box.Left, box.Right - x0, y0 - box.Top, box.Bottom - y0};
-    t0 = 0;
-    t1 = 1;
-    for (int k = 0; k < 4; ++k) {
-        if (p[k] == 0) {
-            if (q[k] < 0)
-                return false;
-            continue;
-        }
-        const long double t = q[k] / p[k];
-        if (p[k] < 0) {
-            if (t > t1)
-                return false;
-            t0 = std::max(t0, t);
-        } else {
-            if (t < t0)
-                return false;
-            t1 = std::min(t1, t);
-        }
-    }
-    return true;
-}
+// A device point for the clipping, exactly.
+TPointL Long(TPoint p) { return {static_cast<long double>(p.X), static_cast<long double>(p.Y)}; }
 
 qreal ToQt(long double v)
 {
@@ -219,48 +183,8 @@ QPointF ShiftedPoint(long double x, long double y)
 
 QPointF PointAt(TPoint a, TPoint b, long double t)
 {
-    if (t <= 0)
-        return ShiftedPoint(a.X, a.Y);
-    if (t >= 1)
-        return ShiftedPoint(b.X, b.Y);
-    const long double x = a.X + t * (static_cast<long double>(b.X) - a.X);
-    const long double y = a.Y + t * (static_cast<long double>(b.Y) - a.Y);
-    return ShiftedPoint(x, y);
-}
-
-// Sutherland-Hodgman against one side of the box: side 0 keeps x >= Left, 1
-// x <= Right, 2 y >= Top, 3 y <= Bottom. Points outside a side are replaced by
-// points on it, which keeps the alternate fill inside the box as it was.
-void ClipPolygonSide(const std::vector<TPointL>& in, std::vector<TPointL>& out, int side,
-                     const TClipBox& box)
-{
-    out.clear();
-    const bool vertical = side < 2;
-    const long double edge = side == 0   ? box.Left
-                             : side == 1 ? box.Right
-                             : side == 2 ? box.Top
-                                         : box.Bottom;
-    auto inside = [&](const TPointL& p) {
-        const long double v = vertical ? p.X : p.Y;
-        return side % 2 == 0 ? v >= edge : v <= edge;
-    };
-    auto cross = [&](const TPointL& p, const TPointL& q) -> TPointL {
-        if (vertical)
-            return {edge, p.Y + (edge - p.X) / (q.X - p.X) * (q.Y - p.Y)};
-        return {p.X + (edge - p.Y) / (q.Y - p.Y) * (q.X - p.X), edge};
-    };
-    const size_t count = in.size();
-    for (size_t i = 0; i < count; ++i) {
-        const TPointL& prev = in[(i + count - 1) % count];
-        const TPointL& cur = in[i];
-        if (inside(cur)) {
-            if (!inside(prev))
-                out.push_back(cross(prev, cur));
-            out.push_back(cur);
-        } else if (inside(prev)) {
-            out.push_back(cross(prev, cur));
-        }
-    }
+    const TPointL p = SegmentPoint(Long(a), Long(b), t);
+    return ShiftedPoint(p.X, p.Y);
 }
 
 // A box normalised as GDI does (corners swapped so that left <= right and top
@@ -554,7 +478,7 @@ void TPainterDC::DrawWidePath(const TPoint* points, int count, bool closed)
         const TPoint a = points[i];
         const TPoint b = points[(i + 1) % count];
         long double t0, t1;
-        if (!ClipSegment(a, b, box, t0, t1)) {
+        if (!ClipSegment(Long(a), Long(b), box, t0, t1)) {
             flush();
             continue;
         }
@@ -585,12 +509,8 @@ void TPainterDC::FillPolygon(const TPoint* points, int count, const QBrush& brus
         const TClipBox box{-m, -m, FWidth + m, FHeight + m};
         std::vector<TPointL> clipped(count), other;
         for (int i = 0; i < count; ++i)
-            clipped[i] = {static_cast<long double>(points[i].X),
-                          static_cast<long double>(points[i].Y)};
-        for (int side = 0; side < 4; ++side) {
-            ClipPolygonSide(clipped, other, side, box);
-            clipped.swap(other);
-        }
+            clipped[i] = Long(points[i]);
+        ClipPolygon(clipped, box, other);
         polygon.reserve(static_cast<qsizetype>(clipped.size()));
         for (const TPointL& p : clipped)
             polygon << ShiftedPoint(p.X, p.Y);
@@ -985,11 +905,8 @@ void TPainterDC::SelectClipPolygon(const TPoint* points, int count)
     const TClipBox box{-m, -m, FWidth + m, FHeight + m};
     std::vector<TPointL> clipped(static_cast<size_t>(count)), other;
     for (int i = 0; i < count; ++i)
-        clipped[i] = {static_cast<long double>(points[i].X), static_cast<long double>(points[i].Y)};
-    for (int side = 0; side < 4; ++side) {
-        ClipPolygonSide(clipped, other, side, box);
-        clipped.swap(other);
-    }
+        clipped[i] = Long(points[i]);
+    ClipPolygon(clipped, box, other);
     if (clipped.size() < 3) {
         SetClipBounds(QRect());
         return;

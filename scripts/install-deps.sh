@@ -5,7 +5,8 @@ set -euo pipefail
 # clang and its sanitizer run time build the tests a second time under
 # clang's checks (scripts/test.sh --sanitize-clang).
 packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation fontconfig
-          libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev)
+          libgtest-dev googletest libbenchmark-dev nlohmann-json3-dev
+          clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

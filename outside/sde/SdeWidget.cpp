@@ -2,6 +2,7 @@
 
 #include "outside/sde/SchematicColors.h"
 
+#include "platform/Clipping.h"
 #include "platform/Cp1251.h"
 #include "platform/SysUtils.h"
 
@@ -179,73 +180,12 @@ private:
     int FCount = 0;
 };
 
-// Liang-Barsky: cuts the segment to the rectangle; false when nothing of it
-// lies inside.
-bool ClipSegment(QPointF& a, QPointF& b, const QRectF& r)
-{
-    const double dx = b.x() - a.x(), dy = b.y() - a.y();
-    double t0 = 0, t1 = 1;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1)
-            return false;
-    }
-    const QPointF start = a;
-    a = QPointF(start.x() + t0 * dx, start.y() + t0 * dy);
-    b = QPointF(start.x() + t1 * dx, start.y() + t1 * dy);
-    return true;
-}
+// The clipping box of a rectangle of device pixels.
+TClipBox ClipBoxOf(const QRectF& r) { return {r.left(), r.top(), r.right(), r.bottom()}; }
 
-// Sutherland-Hodgman: the part of the polygon inside the rectangle.
-QPolygonF ClipPolygon(const QPolygonF& polygon, const QRectF& r)
-{
-    QPolygonF out = polygon;
-    for (int edge = 0; edge < 4 && !out.isEmpty(); ++edge) {
-        auto inside = [&](const QPointF& p) {
-            switch (edge) {
-            case 0: return p.x() >= r.left();
-            case 1: return p.x() <= r.right();
-            case 2: return p.y() >= r.top();
-            default: return p.y() <= r.bottom();
-            }
-        };
-        auto cross = [&](const QPointF& a, const QPointF& b) {
-            double t = 0;
-            switch (edge) {
-            case 0: t = (r.left() - a.x()) / (b.x() - a.x()); break;
-            case 1: t = (r.right() - a.x()) / (b.x() - a.x()); break;
-            case 2: t = (r.top() - a.y()) / (b.y() - a.y()); break;
-            default: t = (r.bottom() - a.y()) / (b.y() - a.y()); break;
-            }
-            return a + (b - a) * t;
-        };
-        const QPolygonF in = std::move(out);
-        out = QPolygonF();
-        for (int i = 0; i < in.size(); ++i) {
-            const QPointF& cur = in[i];
-            const QPointF& prev = in[(i + in.size() - 1) % in.size()];
-            if (inside(cur)) {
-                if (!inside(prev))
-                    out << cross(prev, cur);
-                out << cur;
-            } else if (inside(prev)) {
-                out << cross(prev, cur);
-            }
-        }
-    }
-    return out;
-}
+TPointL Long(const QPointF& p) { return {p.x(), p.y()}; }
+
+QPointF Short(const TPointL& p) { return {static_cast<double>(p.X), static_cast<double>(p.Y)}; }
 
 }  // namespace
 
@@ -369,9 +309,17 @@ void TSdeView::DrawElement(QPainter& p, const SDEObject2& e)
             screen.clear();
             screen << a << QPointF(b.x(), a.y()) << b << QPointF(a.x(), b.y());
         }
-        const QPolygonF clipped = ClipPolygon(screen, FClip);
-        if (clipped.isEmpty())
+        std::vector<TPointL> corners, scratch;
+        corners.reserve(static_cast<size_t>(screen.size()));
+        for (const QPointF& c : screen)
+            corners.push_back(Long(c));
+        ClipPolygon(corners, ClipBoxOf(FClip), scratch);
+        if (corners.empty())
             break;
+        QPolygonF clipped;
+        clipped.reserve(static_cast<qsizetype>(corners.size()));
+        for (const TPointL& c : corners)
+            clipped << Short(c);
         p.setPen(QPen(fill, 0));
         p.setBrush(fill);
         p.drawPolygon(clipped);
@@ -416,10 +364,12 @@ void TSdeView::DrawPolyline(QPainter& p, const QPolygonF& line)
     }
     // Far outside the window the coordinates would overflow the painter's
     // fixed-point rasterizer: each segment is cut to the window first.
+    const TClipBox box = ClipBoxOf(FClip);
     for (int i = 1; i < line.size(); ++i) {
-        QPointF a = line[i - 1], b = line[i];
-        if (ClipSegment(a, b, FClip))
-            p.drawLine(a, b);
+        const TPointL a = Long(line[i - 1]), b = Long(line[i]);
+        long double t0, t1;
+        if (ClipSegment(a, b, box, t0, t1))
+            p.drawLine(Short(SegmentPoint(a, b, t0)), Short(SegmentPoint(a, b, t1)));
     }
 }
 

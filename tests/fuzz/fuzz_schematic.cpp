@@ -1,6 +1,9 @@
-// The schematic file reader, then every answer of the model it built.
+// The schematic file reader, then every answer of the model it built. Each
+// input is read twice: with the format's bounds, and with small ones that
+// small inputs pass, so that every bound is reached and crossed.
 #include "FuzzSeeds.h"
 
+#include "outside/sde/SchematicLoader.h"
 #include "outside/sde/SdeModel.h"
 
 #include <QByteArray>
@@ -42,22 +45,45 @@ void Walk(const SDEObjects2& list, int depth)
     }
 }
 
-}  // namespace
+// The bounds that the small seeds below reach and cross.
+TSchematicLimits SmallLimits()
+{
+    TSchematicLimits limits;
+    limits.FileSize = 4096;
+    limits.Pages = 3;
+    limits.Depth = 3;
+    limits.Elements = 12;
+    limits.Vertices = 4;
+    limits.Params = 3;
+    limits.Nodes = 2;
+    limits.NodeIds = 3;
+    return limits;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void ReadAndWalk(const QByteArray& bytes, const TSchematicLimits& limits)
 {
     std::unique_ptr<ISDEDocument> doc;
     try {
-        doc = ParseSchematic(
-            QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+        doc = TSchematicLoader("", limits).Parse(bytes);
     } catch (const ESDEError&) {
-        return 0;
+        return;
     }
     const SDEPages& pages = doc->Pages();
+    if (pages.Count() < 1 || pages.Count() > limits.Pages)
+        std::abort();
     for (int i = 0; i < pages.Count(); ++i) {
         (void)pages.Item(i).Color();
         Walk(pages.Item(i).SDEObjects(), 1);
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    ReadAndWalk(bytes, TSchematicLimits());
+    ReadAndWalk(bytes, SmallLimits());
     return 0;
 }
 
@@ -67,6 +93,21 @@ std::vector<std::vector<uint8_t>> FuzzSeeds()
         const std::string s(reinterpret_cast<const char*>(text));
         return std::vector<uint8_t>(s.begin(), s.end());
     };
+    // head, then n copies of item separated by commas, then tail.
+    const auto repeated = [](const std::string& head, const std::string& item, int n,
+                             const std::string& tail) {
+        std::string s = head;
+        for (int i = 0; i < n; ++i)
+            s += (i ? "," : "") + item;
+        s += tail;
+        return std::vector<uint8_t>(s.begin(), s.end());
+    };
+    std::string nested;  // one element past the format's depth
+    for (int i = 0; i <= TSchematicLoader::MaxDepth; ++i)
+        nested += R"([{"type":"c","elements":)";
+    nested += "[]";
+    for (int i = 0; i <= TSchematicLoader::MaxDepth; ++i)
+        nested += "}]";
     return {
         {},
         bytes(u8R"({"version":1,"pages":[{"color":"$FF8040","elements":[
@@ -79,5 +120,38 @@ std::vector<std::vector<uint8_t>> FuzzSeeds()
         bytes(
             u8R"({"pages":[{"elements":[{"type":"c","elements":[{"type":"c","elements":[{"id":"x","type":"c","nodes":[["x"]]}]}]}]}]})"),
         bytes(u8"{\"pages\":[{}]}"),
+        // Half a surrogate pair, high or low, alone or before another escape;
+        // a whole pair.
+        bytes(
+            u8R"({"pages":[{"elements":[{"type":"a\ud800","params":[["\udc00","\ud800\u0041"]]}]}]})"),
+        bytes(u8R"({"pages":[{"elements":[{"type":"\ud83d\ude00"}]}]})"),
+        // A key given twice at each level.
+        bytes(u8R"({"version":1,"pages":[{}],"pages":[{}]})"),
+        bytes(u8R"({"pages":[{"color":1,"elements":[],"color":2}]})"),
+        bytes(
+            u8R"({"pages":[{"elements":[{"id":"a","type":"b","x":1,"elements":[{"type":"c","y":1,"y":2}],"x":3}]}]})"),
+        // One past each small bound: pages, depth, elements, vertices,
+        // parameters, nodes, ids in a node; the size.
+        bytes(u8R"({"pages":[{},{},{},{}]})"),
+        bytes(
+            u8R"({"pages":[{"elements":[{"type":"c","elements":[{"type":"c","elements":[{"type":"c","elements":[{"type":"a"}]}]}]}]}]})"),
+        bytes(
+            u8R"({"pages":[{"elements":[{"type":"a"},{"type":"a"},{"type":"a"},{"type":"a"},{"type":"a"},{"type":"a"},{"type":"a"},{"type":"a"},{"type":"a"},{"type":"a"},{"type":"a"},{"type":"c","elements":[{"type":"a"}]}]}]})"),
+        bytes(
+            u8R"({"pages":[{"elements":[{"type":"a","vertices":[[1,2],[3,4],[5,6],[7,8],[9,[10]]]}]}]})"),
+        bytes(
+            u8R"({"pages":[{"elements":[{"type":"a","params":[["a","1"],["b",2],["c",3.5],["d",{"e":[]}]]}]}]})"),
+        bytes(
+            u8R"({"pages":[{"elements":[{"id":"n","type":"a","nodes":[["n"],["n","n","n","n"],["n"]]}]}]})"),
+        repeated(R"({"pages":[{}]})" + std::string(4096, ' '), "", 0, ""),
+        // One past the format's bounds that a small file can cross.
+        repeated(R"({"pages":[)", "{}", TSchematicLoader::MaxPages + 1, "]}"),
+        repeated(R"({"pages":[{"elements":)", "", 0, nested + "}]}"),
+        repeated(R"({"pages":[{"elements":[{"type":"a","params":[)", R"(["p","v"])",
+                 TSchematicLoader::MaxParams + 1, "]}]}]}"),
+        repeated(R"({"pages":[{"elements":[{"id":"n","type":"a","nodes":[)", R"(["n"])",
+                 TSchematicLoader::MaxNodes + 1, "]}]}]}"),
+        repeated(R"({"pages":[{"elements":[{"id":"n","type":"a","nodes":[[)", R"("n")",
+                 TSchematicLoader::MaxNodeIds + 1, "]]}]}]}"),
     };
 }

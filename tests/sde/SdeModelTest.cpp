@@ -401,3 +401,147 @@ TEST(SchematicLoader, LoadFromFile)
                                ToCp1251(QDir::toNativeSeparators(name)) + "\"");
     }
 }
+
+TEST(SchematicLoader, RefusedWhereTheFaultStands)
+{
+    const struct {
+        const char8_t* json;
+        const char8_t* message;  // what follows "Схема не прочитана: "
+    } cases[] = {
+        // Half a surrogate pair, named at its escape: on its own, before
+        // another escape or a control escape, in a key.
+        {u8R"({"pages":[{"elements":[{"type":"a\ud800"}]}]})",
+         u8R"(строка 1, столбец 34: ошибка синтаксиса JSON: половина суррогатной пары "\ud800" без второй половины (\uDC00..\uDFFF))"},
+        {u8R"({"pages":[{"elements":[{"type":"a\uDBFF\u0041"}]}]})",
+         u8R"(строка 1, столбец 34: ошибка синтаксиса JSON: половина суррогатной пары "\uDBFF")"},
+        {u8R"({"pages":[{"elements":[{"type":"a\ud800\ud800"}]}]})",
+         u8R"(строка 1, столбец 34: ошибка синтаксиса JSON: половина суррогатной пары "\ud800")"},
+        {u8R"({"pages":[{"elements":[{"type":"a\ud800\nb"}]}]})",
+         u8R"(строка 1, столбец 34: ошибка синтаксиса JSON: половина суррогатной пары "\ud800")"},
+        {u8R"({"pages":[{"elements":[{"type":"a\udc00"}]}]})",
+         u8R"(строка 1, столбец 34: ошибка синтаксиса JSON: половина суррогатной пары "\udc00" без первой половины (\uD800..\uDBFF))"},
+        {u8"{\"pages\":[\n {\"\\uDFFF\":1}]}",
+         u8R"(строка 2, столбец 4: ошибка синтаксиса JSON: половина суррогатной пары "\uDFFF" без первой)"},
+        // A key given twice, at every level of the file.
+        {u8R"({"pages":[{}],"pages":[{}]})", u8R"(поле "pages" задано дважды)"},
+        {u8R"({"version":1,"version":1,"pages":[{}]})", u8R"(поле "version" задано дважды)"},
+        {u8R"({"pages":[{"color":1,"color":2}]})", u8R"(страница 1: поле "color" задано дважды)"},
+        {u8R"({"pages":[{},{"elements":[],"elements":[]}]})",
+         u8R"(страница 2: поле "elements" задано дважды)"},
+        {u8R"({"pages":[{"elements":[{"type":"a","type":"b"}]}]})",
+         u8R"(страница 1, элемент 1: поле "type" задано дважды)"},
+        {u8R"({"pages":[{"elements":[{"id":"q","type":"a","x":1,"x":2}]}]})",
+         u8R"(страница 1, элемент 1 (id "q"): поле "x" задано дважды)"},
+        {u8R"({"pages":[{"elements":[{"id":"q","id":"r","type":"a"}]}]})",
+         u8R"(страница 1, элемент 1 (id "q"): поле "id" задано дважды)"},
+        {u8R"({"pages":[{"elements":[{"type":"c","elements":[{"type":"a","params":[],"params":[]}]}]}]})",
+         u8R"(страница 1, элемент 1.1: поле "params" задано дважды)"},
+        // A fault of the syntax anywhere comes before a fault of the schematic.
+        {u8R"({"pages":[{"elements":[{"type":"a","q":1}]}]} x)",
+         u8R"(строка 1, столбец 47: ошибка синтаксиса JSON: лишний текст после конца документа)"},
+        {u8R"({"pages":[{"elements":[{"type":"a","q":1},{"type":"\udc00"}]}]})",
+         u8R"(строка 1, столбец 52: ошибка синтаксиса JSON: половина суррогатной пары)"},
+        // Each kind of syntax fault in its words.
+        {u8R"({"pages" [{}]})",
+         u8R"(строка 1, столбец 11: ошибка синтаксиса JSON: нет двоеточия после имени поля)"},
+        {u8R"({"pages":[{"color":1 "elements":[]}]})",
+         u8R"(строка 1, столбец 23: ошибка синтаксиса JSON: нет запятой между значениями)"},
+        {u8R"({"pages":[{}})",
+         u8R"(строка 1, столбец 14: ошибка синтаксиса JSON: массив не закрыт)"},
+        {u8R"({"pages":[{}])",
+         u8R"(строка 1, столбец 14: ошибка синтаксиса JSON: объект не закрыт)"},
+        {u8R"({"pages":[{,}]})",
+         u8R"(строка 1, столбец 13: ошибка синтаксиса JSON: ожидается имя поля в кавычках)"},
+        {u8R"({"pages":[{}]}})", u8R"(строка 1, столбец 15: ошибка синтаксиса JSON: лишний текст)"},
+        {u8R"({"pages":[{"color":)",
+         u8R"(строка 1, столбец 20: ошибка синтаксиса JSON: файл обрывается)"},
+        {u8R"({"pages":[{"color":]}]})",
+         u8R"(строка 1, столбец 21: ошибка синтаксиса JSON: недопустимое значение)"},
+        {u8R"({"pages":[{"color":tru}]})",
+         u8R"(строка 1, столбец 23: ошибка синтаксиса JSON: недопустимое значение)"},
+        {u8R"({"pages":[{"color":-}]})",
+         u8R"(строка 1, столбец 21: ошибка синтаксиса JSON: недопустимое число)"},
+        {u8R"({"pages":[{"color":1e999}]})",
+         u8R"(строка 1, столбец 20: ошибка синтаксиса JSON: недопустимое число)"},
+        {u8R"({"pages":[{"elements":[{"type":"\q"}]}]})",
+         u8R"(строка 1, столбец 34: ошибка синтаксиса JSON: недопустимая последовательность после "\")"},
+        {u8R"({"pages":[{"elements":[{"type":"\u12"}]}]})",
+         u8R"(строка 1, столбец 37: ошибка синтаксиса JSON: недопустимая последовательность после "\")"},
+        {u8"{\"pages\":[{\"elements\":[{\"type\":\"a\tb\"}]}]}",
+         u8R"(строка 1, столбец 34: ошибка синтаксиса JSON: управляющий символ в тексте)"},
+        {u8R"({"pages":[{"elements":[{"type":"a)",
+         u8R"(строка 1, столбец 34: ошибка синтаксиса JSON: текст не закрыт)"},
+    };
+    for (const auto& c : cases) {
+        const std::string message = Refusal(Utf8(c.json));
+        const std::string expected = Cp1251(u8"Схема не прочитана: ") + Cp1251(c.message);
+        EXPECT_EQ(message.substr(0, expected.size()), expected) << ToCp1251(W(c.json));
+    }
+}
+
+TEST(SchematicLoader, SurrogatePairsLoad)
+{
+    // Escaped and written out, the same character beyond the 16-bit range.
+    const auto doc = ParseSchematic(Utf8(
+        u8R"({"pages":[{"elements":[{"type":"\ud83d\uDE00"},{"type":"😀","params":[["\uD834\uDD1E","x"]]}]}]})"));
+    const SDEObjects2& top = doc->Pages().Item(0).SDEObjects();
+    EXPECT_EQ(top.Item(0).TypeName(), W(u8"😀"));
+    EXPECT_EQ(top.Item(0).TypeName().size(), 2);
+    EXPECT_EQ(top.Item(1).TypeName(), W(u8"😀"));
+    EXPECT_EQ(top.Item(1).Params().Item(1).Name, W(u8"𝄞"));
+}
+
+TEST(SchematicLoader, TheElementBoundCountsNestedElementsAndRefusesTheFirstPast)
+{
+    // n - 1 top-level elements, then a container holding `inner` elements.
+    const auto file = [](int n, int inner) {
+        QByteArray s = R"({"pages":[{"elements":[)";
+        s.reserve(qsizetype(n) * 13 + 64);
+        for (int i = 1; i < n; ++i)
+            s += R"({"type":"a"},)";
+        s += R"({"type":"c","elements":[)";
+        for (int i = 0; i < inner; ++i)
+            s += i ? R"(,{"type":"a"})" : R"({"type":"a"})";
+        return s + "]}]}]}";
+    };
+    const int n = TSchematicLoader::MaxElements;
+    EXPECT_EQ(Refusal(file(n - 1, 1)), "");
+    EXPECT_EQ(Refusal(file(n - 1, 2)),
+              Cp1251(u8"Схема не прочитана: страница 1, элемент 999999.2: элементов в схеме "
+                     u8"больше 1000000"));
+}
+
+TEST(SchematicLoader, AListPastItsBoundIsCountedToItsEnd)
+{
+    QByteArray s = R"({"pages":[{"elements":[{"type":"a","params":[)";
+    for (int i = 0; i < TSchematicLoader::MaxParams + 3; ++i)
+        s += i < TSchematicLoader::MaxParams ? R"(["p","v"],)" : R"(["p",[{"deep":[[]]}]],)";
+    s.chop(1);
+    s += "]}]}]}";
+    EXPECT_EQ(Refusal(s), Cp1251(u8"Схема не прочитана: страница 1, элемент 1: параметров больше "
+                                 u8"1000 (1003)"));
+}
+
+TEST(SchematicLoader, SmallerLimitsHoldAtTheLimitAndRefuseOnePast)
+{
+    TSchematicLimits limits;
+    limits.FileSize = 1000;
+    limits.Pages = 2;
+    limits.Elements = 3;
+    const auto refusal = [&](const QByteArray& text) {
+        try {
+            TSchematicLoader(Cp1251(u8"Схема"), limits).Parse(text);
+        } catch (const ESDEError& e) {
+            return e.Message();
+        }
+        return std::string();
+    };
+    EXPECT_EQ(refusal(R"({"pages":[{},{"elements":[{"type":"a"},{"type":"a"},{"type":"a"}]}]})"),
+              "");
+    EXPECT_EQ(refusal(R"({"pages":[{},{},{}]})"), Cp1251(u8"Схема: страниц больше 2 (3)"));
+    EXPECT_EQ(
+        refusal(
+            R"({"pages":[{"elements":[{"type":"a"},{"type":"a","elements":[{"type":"a"},{"type":"a"}]}]}]})"),
+        Cp1251(u8"Схема: страница 1, элемент 2.2: элементов в схеме больше 3"));
+    EXPECT_EQ(refusal(QByteArray(1001, ' ')), Cp1251(u8"Схема: файл больше 1000 байт (1001 байт)"));
+}

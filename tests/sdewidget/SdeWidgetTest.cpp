@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -82,6 +83,14 @@ protected:
     }
     QWidget* View() const { return Form->findChild<QWidget*>(QStringLiteral("SdeView")); }
     QImage Picture() const { return View()->grab().toImage(); }
+    // Writes the whole control as SdeWidget_<name>.png into the working
+    // directory, to be looked at after a run.
+    void Snapshot(const QString& name) const
+    {
+        const QString path =
+            QDir::current().absoluteFilePath(QStringLiteral("SdeWidget_%1.png").arg(name));
+        EXPECT_TRUE(Form->grab().toImage().save(path, "PNG")) << path.toStdString();
+    }
     QColor CenterPixel() const
     {
         const QImage image = Picture();
@@ -140,6 +149,7 @@ TEST_F(SdeWidgetFixture, OpeningReplacesTheSchematicAndAnEmptyNameCloses)
     EXPECT_EQ(Label("SdeFile"), W(u8"Схема не открыта"));
     Show();
     EXPECT_NO_FATAL_FAILURE(Picture());
+    Snapshot(QStringLiteral("closed"));
 }
 
 TEST_F(SdeWidgetFixture, AFileThatDoesNotLoadThrowsAndKeepsTheOpenSchematic)
@@ -279,6 +289,7 @@ TEST_F(SdeWidgetFixture, TheViewDrawsElementsInTheirColoursOnThePageColour)
         // The last case's polygon widens the extent; the centre still lies on it.
         EXPECT_EQ(CenterPixel(), c.Center);
         EXPECT_EQ(Picture().pixelColor(1, 1), QColor(0xC0, 0xC0, 0xC0));
+        Snapshot(QStringLiteral("colours_%1").arg(&c - cases));
     }
 }
 
@@ -294,15 +305,20 @@ TEST_F(SdeWidgetFixture, EveryKindOfElementPaintsAtEveryZoom)
         Form->SetScale(scale);
         EXPECT_EQ(Form->Scale(), scale);
         EXPECT_FALSE(Picture().isNull());
+        Snapshot(QStringLiteral("every_kind_scale_%1").arg(scale));
     }
+    int bar = 0;
     for (QScrollBar* s : Form->findChildren<QScrollBar*>()) {
         s->setValue(0);
+        Snapshot(QStringLiteral("every_kind_scroll_%1_start").arg(bar));
         s->setValue(1000);
         EXPECT_FALSE(Picture().isNull());
+        Snapshot(QStringLiteral("every_kind_scroll_%1_end").arg(bar++));
     }
     Form->resize(20, 20);
     QCoreApplication::processEvents();
     EXPECT_FALSE(Picture().isNull());
+    Snapshot(QStringLiteral("every_kind_small"));
 }
 
 TEST_F(SdeWidgetFixture, WheelZoomKeepsThePointUnderTheMouseAndFitReturns)
