@@ -17,6 +17,8 @@ bool CanShowWindows()
     return qobject_cast<QApplication*>(app) != nullptr && QThread::currentThread() == app->thread();
 }
 
+QWidget* DialogOwner() { return QApplication::activeWindow(); }
+
 QString CallerText(const char* text)
 {
     return text == nullptr ? QString() : FromCp1251(std::string_view(text));

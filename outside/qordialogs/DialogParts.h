@@ -16,9 +16,15 @@
 
 class QAbstractButton;
 class QDialog;
+class QWidget;
 
 // Whether windows can be shown: a QApplication exists and this is its thread.
 bool CanShowWindows();
+
+// The window a dialog of the library belongs to: the caller's active window,
+// so that the dialog stays over it and opens centred on it; none when no
+// window of the program is active.
+QWidget* DialogOwner();
 
 // A caller's code page 1251 text; a null pointer is the empty text.
 QString CallerText(const char* text);

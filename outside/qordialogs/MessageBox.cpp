@@ -41,7 +41,7 @@ int ShowMessageBox(const char* caption, const char* text, const char* button1, c
     if (!CanShowWindows())
         return -1;
 
-    QDialog dialog;
+    QDialog dialog(DialogOwner());
     dialog.setWindowTitle(CallerText(caption));
     dialog.setFont(DialogFont());
     QPalette palette = dialog.palette();

@@ -309,7 +309,7 @@ int ShowParamDialog(const char* caption, const char* dialogTemplate, void* recor
     if (record == nullptr && AnyUsesRecord(parse.Elements))
         return -1;
 
-    QDialog dialog;
+    QDialog dialog(DialogOwner());
     dialog.setWindowTitle(CallerText(caption));
     dialog.setFont(DialogFont());
     TDialogClose close;

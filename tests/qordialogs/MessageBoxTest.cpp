@@ -165,6 +165,23 @@ TEST_F(MessageBoxTest, InputBoxWritesTheAnswerOnlyForTheFirstButton)
     EXPECT_FALSE(driver.Ran());
 }
 
+TEST_F(MessageBoxTest, BoxesBelongToTheCallersActiveWindow)
+{
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    TModalDriver driver([&](QWidget* box) {
+        EXPECT_EQ(box->parentWidget(), &window);
+        box->close();
+    });
+    Box("text", "OK", "", 0, ButtonFaceColor, "");
+    EXPECT_TRUE(driver.Ran());
+    // The box is gone with the call.
+    EXPECT_TRUE(window.findChildren<QDialog*>().isEmpty());
+}
+
 TEST_F(MessageBoxTest, NullTextsAreEmpty)
 {
     TModalDriver driver([](QWidget* box) {
