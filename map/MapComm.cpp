@@ -29,6 +29,11 @@ TMapMarks* TMapComm::Marks() const { return LevelSet ? LevelSet->Marks() : nullp
 
 int TMapComm::LevelIndex() const { return Level ? Level->Index() : -1; }
 
+TMapDocument* TMapComm::OwnerDocument() const
+{
+    return LevelSet ? LevelSet->FNoticeDocument : nullptr;
+}
+
 static int MarkCount(const TMapMarks* marks) { return marks ? marks->Count() : 0; }
 
 void TMapComm::SetFill(int32_t mark)

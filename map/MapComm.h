@@ -372,6 +372,10 @@ public:
     TNodeRef GetNodeRef(const TMapCommNode* node) const;
     // This line's index in its level (-1 when not there).
     int Index() const { return FIndex; }
+    // The document whose listeners are told when the line goes: its page's, or
+    // for a line of the element library the document owning it; none outside
+    // a document.
+    TMapDocument* OwnerDocument() const;
 
     // The link operations of the nodes, on every node of the line.
     void ChangeLinks(const TLinkChange& change);

@@ -139,6 +139,13 @@ TColorRef TMapObject::GetColor() const
     return ~FPaletteEntry;
 }
 
+TMapDocument* TMapObject::OwnerDocument() const
+{
+    if (FLayer)
+        return FLayer->FNoticeDocument;
+    return Page ? Page->Document : nullptr;
+}
+
 TMapObject* TMapObject::LibraryObject() const
 {
     return LibraryLayer ? LibraryLayer->Get(LibraryIndex) : nullptr;

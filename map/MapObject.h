@@ -157,6 +157,10 @@ public:
     // The object's index in the layer that made it, kept by the layer's
     // insertions and deletions; -1 for an object outside a layer.
     int LayerPosition() const { return FPosition; }
+    // The document whose listeners are told when the object goes: its page's,
+    // or for an object of the library layer the document owning that layer;
+    // none for an object outside a layer of a document.
+    TMapDocument* OwnerDocument() const;
 
 private:
     friend class TMapObjects;

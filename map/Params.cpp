@@ -190,18 +190,27 @@ void TObjectParam::SetValue(int32_t id, const std::string& text)
         Assign(*v, text);
 }
 
+static std::string TextOf(const TParamValue& v)
+{
+    if (IsInteger(v.Type))
+        return IntToStr(static_cast<int32_t>(v.Number));
+    if (v.Type == ParamFloat)
+        return FloatToStr(std::bit_cast<float>(v.Number));
+    if (v.Type == ParamText)
+        return v.Text;
+    return std::string();
+}
+
 std::string TObjectParam::GetValue(int32_t id) const
 {
     const TParamValue* v = Find(id);
-    if (!v)
-        return std::string();
-    if (IsInteger(v->Type))
-        return IntToStr(static_cast<int32_t>(v->Number));
-    if (v->Type == ParamFloat)
-        return FloatToStr(std::bit_cast<float>(v->Number));
-    if (v->Type == ParamText)
-        return v->Text;
-    return std::string();
+    return v ? TextOf(*v) : std::string();
+}
+
+std::string TObjectParam::ValueText(int index) const
+{
+    CheckListIndex(index, Count());
+    return TextOf(FList[size_t(index)]);
 }
 
 std::string TObjectParam::GetValueByName(const std::string& name) const

@@ -103,6 +103,9 @@ public:
     void SetValue(int32_t id, const std::string& text);
     // The first value with the id as text; empty when there is none.
     std::string GetValue(int32_t id) const;
+    // The value at the index as text, as GetValue gives it; the list's index
+    // error outside 0..Count-1.
+    std::string ValueText(int index) const;
     std::string GetValueByName(const std::string& name) const;
     // The definition's name when the element holds a value for the id.
     std::string GetName(int32_t id) const;

@@ -147,19 +147,18 @@ TMapLayersEdit::~TMapLayersEdit()
     if (MapLayersEdit == this)
         MapLayersEdit = nullptr;
     FWatch.Watch(nullptr);
+    // Nothing the window does while it is destroyed is told.
+    OnMapVisibleChange = OnCommsVisibleChange = OnEditChange = nullptr;
+    if (Form() != nullptr) {
+        for (TElementListBox* list : {FLayerList, FLevelList})
+            list->OnClick = list->OnDblClick = nullptr;
+        QObject::disconnect(FTabs, nullptr, Form(), nullptr);
+    }
 }
 
-void TMapLayersEdit::set_Visible(bool visible)
-{
-    if (QWidget* form = Form())
-        form->setVisible(visible);
-}
+void TMapLayersEdit::set_Visible(bool visible) { FForm.SetVisible(visible); }
 
-bool TMapLayersEdit::get_Visible() const
-{
-    const QWidget* form = Form();
-    return form != nullptr && form->isVisible();
-}
+bool TMapLayersEdit::get_Visible() const { return FForm.Visible(); }
 
 void TMapLayersEdit::SetBounds(int left, int top)
 {

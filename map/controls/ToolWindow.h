@@ -48,6 +48,13 @@ public:
     TToolWindowHolder& operator=(const TToolWindowHolder&) = delete;
 
     QWidget* Get() const { return FForm.data(); }
+    // Shows or hides the window; whether it is shown (never without a window).
+    void SetVisible(bool visible)
+    {
+        if (FForm)
+            FForm->setVisible(visible);
+    }
+    bool Visible() const { return FForm && FForm->isVisible(); }
 
 private:
     QPointer<QWidget> FForm;
