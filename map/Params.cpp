@@ -201,6 +201,12 @@ static std::string TextOf(const TParamValue& v)
     return std::string();
 }
 
+void TObjectParam::SetValueAt(int index, const std::string& text)
+{
+    CheckListIndex(index, Count());
+    Assign(FList[size_t(index)], text);
+}
+
 std::string TObjectParam::GetValue(int32_t id) const
 {
     const TParamValue* v = Find(id);

@@ -101,6 +101,8 @@ public:
     // Sets the first value with the id; a text that does not convert leaves a
     // number as it was.
     void SetValue(int32_t id, const std::string& text);
+    // The same for the value at the index; the list's index error outside 0..Count-1.
+    void SetValueAt(int index, const std::string& text);
     // The first value with the id as text; empty when there is none.
     std::string GetValue(int32_t id) const;
     // The value at the index as text, as GetValue gives it; the list's index

@@ -21,6 +21,11 @@ void DrawElementItem(TMenuCanvas& canvas, const TMenuRect& rect, const QString& 
 
 void TElementListModel::Reset(int count)
 {
+    // The same rows: they are only painted again.
+    if (count == FCount || (count < 0 && FCount == 0)) {
+        Repaint();
+        return;
+    }
     beginResetModel();
     FCount = count < 0 ? 0 : count;
     endResetModel();
@@ -90,14 +95,18 @@ TElementListBox::TElementListBox(QWidget* parent) : QListView(parent), FModel(ne
 
 int TElementListBox::ItemIndex() const
 {
-    const QModelIndexList rows = selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.front().row();
+    // One item at most is selected, and it is the current one.
+    const QModelIndex current = selectionModel()->currentIndex();
+    return current.isValid() && selectionModel()->isSelected(current) ? current.row() : -1;
 }
 
 void TElementListBox::SetItemIndex(int index)
 {
+    const bool inside = index >= 0 && index < Count();
+    if ((inside ? index : -1) == ItemIndex() && (inside || !selectionModel()->hasSelection()))
+        return;
     FSelecting = true;
-    if (index >= 0 && index < Count())
+    if (inside)
         selectionModel()->setCurrentIndex(FModel->index(index),
                                           QItemSelectionModel::ClearAndSelect);
     else

@@ -36,7 +36,8 @@ public:
     std::function<QString(int)> Name;
     std::function<bool(int)> Visible;
 
-    // The model shows count rows from now on.
+    // The model shows count rows from now on (with as many as before, the
+    // rows are painted again and the selection stays).
     void Reset(int count);
     // The rows are painted again (their texts and marks may have changed).
     void Repaint();

@@ -192,8 +192,8 @@ void TMapLayersEdit::SetPage(TMapPage* page)
     FLevelList->Model()->Reset(FLevels ? FLevels->Count() : 0);
     if (FLevels)
         FLevelList->SetItemIndex(FLevels->CurrentIndex);
-    FLevelList->viewport()->update();
-    FLayerList->viewport()->update();
+    // Both lists paint anew: a reset repaints a list, and so does the same
+    // number of rows (TElementListModel::Reset).
 }
 
 void TMapLayersEdit::PageDeleting(TMapDocument&, TMapPage& page)

@@ -184,6 +184,7 @@ void TMapObjEdit::ContentDeleting(TMapDocument&) { SetMapObject(nullptr); }
 
 void TMapObjEdit::Clear()
 {
+    FParamTargets.clear();
     if (Form() == nullptr)
         return;
     FParamsGrid->Model()->SetRows({});
@@ -214,10 +215,13 @@ void TMapObjEdit::ShowParams(const TObjectParam& values)
         return found == firstDefinition.end() ? std::string() : params->Get(found->second)->Name;
     };
     std::vector<TValueListRow> rows(static_cast<size_t>(count));
+    FParamTargets.resize(size_t(count));
     for (int k = 0; k < count; ++k) {
         const int32_t id = values.Value(k).ID;
+        const int first = firstValue[id];
         rows[size_t(k)].Key = FromCp1251(name(id));
-        rows[size_t(k)].Value = FromCp1251(values.ValueText(firstValue[id]));
+        rows[size_t(k)].Value = FromCp1251(values.ValueText(first));
+        FParamTargets[size_t(k)] = first;
     }
     FParamsGrid->Model()->SetRows(std::move(rows));
 }
@@ -289,9 +293,19 @@ void TMapObjEdit::GridKeyPress()
 void TMapObjEdit::CommitParams(TObjectParam& values)
 {
     TValueListModel* model = FParamsGrid->Model();
-    for (const int row : model->ChangedRows())
-        if (row < values.Count())
-            values.SetValue(values.GetID(row), ToCp1251(FParamsGrid->Value(row)));
+    // A row writes the first value of its id, as SetValue would find it;
+    // should the values have changed since they were shown, it is looked up.
+    for (const int row : model->ChangedRows()) {
+        if (row >= values.Count())
+            continue;
+        const std::string text = ToCp1251(FParamsGrid->Value(row));
+        const int32_t id = values.GetID(row);
+        const int target = row < int(FParamTargets.size()) ? FParamTargets[size_t(row)] : -1;
+        if (target >= 0 && target <= row && values.Value(target).ID == id)
+            values.SetValueAt(target, text);
+        else
+            values.SetValue(id, text);
+    }
     model->AcceptChanges();
 }
 

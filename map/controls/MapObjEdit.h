@@ -14,6 +14,8 @@
 #include "map/MapWindow.h"
 #include "map/controls/ToolWindow.h"
 
+#include <vector>
+
 class QTabWidget;
 class TObjectParam;
 class TValueListGrid;
@@ -91,5 +93,8 @@ private:
     TValueListGrid* FPropertiesGrid = nullptr;
     TMapObject* FMapObject = nullptr;
     TMapComm* FMapComm = nullptr;
+    // For each parameter row, the index of the value it writes: the first
+    // value of the row's id, found once when the rows were filled.
+    std::vector<int> FParamTargets;
     TDocumentWatch FWatch{this};
 };
