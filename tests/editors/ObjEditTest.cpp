@@ -6,6 +6,7 @@
 
 #include "EditorTestKit.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -378,6 +379,57 @@ TEST_F(ObjEditTest, PictureOfALine)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Edit.Form()));
     Edit.Form()->findChild<QTabWidget*>()->setCurrentIndex(1);
     SavePicture(Edit.Form(), "ObjEdit_Line.png");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ObjEditTest, AValueWhoseIdComesAgainShowsAndTakesTheFirst)
+{
+    TMapObject& polygon = *Object(ObjectPolygon);
+    polygon.Values.SetValue(7, "5");
+    ASSERT_GE(polygon.Values.AddValue(7, "9"), 0);
+    Edit.SetMapObject(&polygon);
+    EXPECT_EQ(Column(Edit.ParamsGrid(), 0),
+              (std::vector<std::string>{"ObjectKey", "ObjectName", "Caption", "a=b", "a=b"}));
+    EXPECT_EQ(Column(Edit.ParamsGrid(), 1)[4], "5");
+    Type(Edit.ParamsGrid(), 4, "12");
+    Enter(Edit.ParamsGrid());
+    EXPECT_EQ(polygon.Values.Value(3).Number, 12u);
+    EXPECT_EQ(polygon.Values.Value(4).Number, 9u);
+}
+
+TEST_F(ObjEditTest, EnterInAPickListCommitsTheChoice)
+{
+    Edit.SetMapComm(Line);
+    Edit.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Edit.Form()));
+    Edit.Form()->findChild<QTabWidget*>()->setCurrentIndex(1);
+    TValueListGrid* grid = Props();
+    grid->setCurrentIndex(grid->Model()->index(CommAlignVRow, 1));
+    auto* box = grid->viewport()->findChild<QComboBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isEditable());
+    box->setCurrentIndex(2);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(Line->Label().Alignment, 2 << 2);
+    EXPECT_EQ(Column(grid, 1)[CommAlignVRow], "Вниз");
+    EXPECT_EQ(Fired,
+              (std::vector<TFired>{{"VisibleChange", nullptr}, {"PropertyChange", nullptr}}));
+
+    // The fill's combo box takes typed text.
+    grid->setCurrentIndex(grid->Model()->index(CommFillRow, 1));
+    QApplication::processEvents();
+    box = nullptr;
+    for (QComboBox* b : grid->viewport()->findChildren<QComboBox*>())
+        if (b->isEditable())
+            box = b;
+    ASSERT_NE(box, nullptr);
+    box->lineEdit()->selectAll();
+    ::Type(box->lineEdit(), W("Выключатель"));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(Line->FillMark, 2);
 }
 
 }  // namespace
