@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstring>
@@ -79,10 +78,7 @@ TMapLayersEdit::TMapLayersEdit(QWidget* parentControl)
     : FForm(CreateToolWindow(parentControl, U("Слои")))
 {
     QWidget* form = FForm.Get();
-    auto* layout = new QVBoxLayout(form);
-    layout->setContentsMargins(0, 0, 0, 0);
-    FTabs = new QTabWidget(form);
-    layout->addWidget(FTabs);
+    FTabs = CreateWindowTabs(form);
 
     FLayerList = new TElementListBox;
     FTabs->addTab(FLayerList, U("Слои"));

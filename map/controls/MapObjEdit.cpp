@@ -10,7 +10,6 @@
 
 #include <QEvent>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <limits>
@@ -131,10 +130,7 @@ TMapObjEdit::TMapObjEdit(QWidget* parentControl)
     : FForm(CreateToolWindow(parentControl, U("Редактор свойств")))
 {
     QWidget* form = FForm.Get();
-    auto* layout = new QVBoxLayout(form);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* tabs = new QTabWidget(form);
-    layout->addWidget(tabs);
+    QTabWidget* tabs = CreateWindowTabs(form);
     FParamsGrid = new TValueListGrid(U("Параметр"), U("Значение"));
     tabs->addTab(FParamsGrid, U("Параметры"));
     FPropertiesGrid = new TValueListGrid(U("Свойство"), U("Значение"));

@@ -4,6 +4,8 @@
 #include "platform/Exceptions.h"
 
 #include <QCoreApplication>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 #include <exception>
 
@@ -34,6 +36,15 @@ QWidget* CreateToolWindow(QWidget* parentControl, const QString& caption)
     form->setGeometry(10, 50, 200, 300);
     form->hide();
     return form;
+}
+
+QTabWidget* CreateWindowTabs(QWidget* form)
+{
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* tabs = new QTabWidget(form);
+    layout->addWidget(tabs);
+    return tabs;
 }
 
 TToolWindowHolder::TToolWindowHolder(QWidget* form) : FForm(form)

@@ -13,6 +13,7 @@
 #include <functional>
 
 class QObject;
+class QTabWidget;
 
 // An event of a tool window: the handler gets the control that raised it (a
 // tab control, a list, a menu item), or null.
@@ -36,6 +37,8 @@ void RunCommand(const std::function<void()>& command);
 // hidden. With a parent control it is a child of that control without a
 // border instead. The close box only hides it.
 QWidget* CreateToolWindow(QWidget* parentControl, const QString& caption);
+// A tab control over the whole client area of the window.
+QTabWidget* CreateWindowTabs(QWidget* form);
 
 // Holds a tool's window, which is destroyed exactly once: by the holder's
 // destructor, or earlier by its parent control or when the application quits,
