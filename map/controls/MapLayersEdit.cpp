@@ -262,7 +262,8 @@ void TMapLayersEdit::NewLayerClick()
     std::string key = "ID_NEW_LAYER";
     std::string name = "Layer" + IntToStr(int64_t(page->LayerCount()) + 1);
     LayerParamDialog(key, name);
-    // The dialog is modal: the page may have gone meanwhile.
+    // The dialogs are modal: while one is open the page, the layer or the
+    // level may go, and the commands check after it that they are still there.
     if (FPage != page)
         return;
     const int index = FLayerList->ItemIndex() + 1;
@@ -350,11 +351,13 @@ void TMapLayersEdit::DeleteLayerClick(QAction* item)
     const TMapObjects* layer = page->GetLayer(index);
     if (layer == nullptr)
         return;
-    if (layer->Count() > 0 &&
-        (DeletionBox(library, "Удаление слоя", "Удаляется слой, содержащий объекты! Продолжить?",
-                     "Да", "Нет", "ICONQUESTION") != 1 ||
-         FPage != page))
-        return;
+    if (layer->Count() > 0) {
+        if (DeletionBox(library, "Удаление слоя", "Удаляется слой, содержащий объекты! Продолжить?",
+                        "Да", "Нет", "ICONQUESTION") != 1)
+            return;
+        if (FPage != page || page->GetLayer(index) != layer)
+            return;
+    }
     page->DeleteLayer(index);
     page->CurrentLayerIndex = 0;
     SetPage(page);
@@ -373,11 +376,14 @@ void TMapLayersEdit::DeleteLevelClick(QAction* item)
     const TMapComms* level = levels->Get(index);
     if (level == nullptr)
         return;
-    if (level->Count() > 0 && (DeletionBox(library, "Удаление уровня коммуникаций",
-                                           "Удаляется уровень, содержащий объекты! Продолжить?",
-                                           "Да", "Нет", "ICONQUESTION") != 1 ||
-                               FLevels != levels))
-        return;
+    if (level->Count() > 0) {
+        if (DeletionBox(library, "Удаление уровня коммуникаций",
+                        "Удаляется уровень, содержащий объекты! Продолжить?", "Да", "Нет",
+                        "ICONQUESTION") != 1)
+            return;
+        if (FLevels != levels || levels->Get(index) != level)
+            return;
+    }
     levels->Delete(index);
     levels->CurrentIndex = levels->Count() - 1;
     SetPage(FPage);

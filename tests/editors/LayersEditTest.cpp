@@ -591,6 +591,46 @@ TEST_F(LayersEditTest, TheRealDialogs)
     EXPECT_TRUE(real.Messages.empty());
 }
 
+TEST_F(LayersEditTest, APageThatGoesWhileADialogIsOpen)
+{
+    TDialogFolder real(TDialogs::Real);
+    MakeLayers(2, 1);
+    MakeLevels(1, 0);
+    Show(1, 0);
+    const auto deleteThenConfirm = [this](const char* button) {
+        return [this, button](QWidget* dialog) {
+            Doc.Pages->Delete(0);
+            Click(Button(dialog, W(button)));
+        };
+    };
+    {
+        TModalDriver driver(deleteThenConfirm("Да"));
+        Run(Edit.LayerMenu(), "Удалить слой");
+        EXPECT_TRUE(driver.Ran());
+    }
+    EXPECT_EQ(Edit.Page(), nullptr);
+    Page = Doc.Pages->Get(Doc.Pages->Add());
+    MakeLayers(2, 1);
+    MakeLevels(1, 0);
+    Show(1, 0);
+    {
+        TModalDriver driver(deleteThenConfirm("Да"));
+        Run(Edit.LevelMenu(), "Удалить уровень");
+        EXPECT_TRUE(driver.Ran());
+    }
+    Page = Doc.Pages->Get(Doc.Pages->Add());
+    MakeLayers(2);
+    Show(1, 0);
+    {
+        TModalDriver driver(deleteThenConfirm("Ok"));
+        Run(Edit.LayerMenu(), "Свойства");
+        EXPECT_TRUE(driver.Ran());
+    }
+    EXPECT_EQ(Doc.Pages->Count(), 0);
+    EXPECT_TRUE(Fired.empty());
+    EXPECT_TRUE(real.Messages.empty());
+}
+
 TEST(ElementItem, DrawsTheTextAndTheEyeMark)
 {
     TRecordingMenuCanvas canvas;
