@@ -433,3 +433,31 @@ TEST_F(ObjEditTest, EnterInAPickListCommitsTheChoice)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjEditTest, MissingLibrariesAndIndicesThatNameNothingShowEmptyValues)
+{
+    TParams params;
+    TMapObject reference(nullptr, &params, ObjectReference, nullptr);
+    reference.LibraryIndex = 5;
+    Edit.SetMapObject(&reference);
+    EXPECT_EQ(Column(Props(), 1)[ObjLibraryRow], "");
+    EXPECT_TRUE(Items(Props(), ObjLibraryRow).empty());
+    Type(Props(), ObjLibraryRow, "Опора");
+    Enter();
+    EXPECT_EQ(reference.LibraryIndex, -1);
+
+    TMapComm line(&params, nullptr, nullptr, nullptr, 0);
+    line.FillMark = 9;
+    Edit.SetMapComm(&line);
+    EXPECT_EQ(Column(Props(), 1)[CommFillRow], "");
+    EXPECT_TRUE(Items(Props(), CommFillRow).empty());
+    Line->FillMark = 7;  // read from a file: no such mark
+    Edit.SetMapComm(Line);
+    EXPECT_EQ(Column(Props(), 1)[CommFillRow], "");
+    Edit.SetMapComm(nullptr);
+    EXPECT_TRUE(Dialogs.Messages.empty());
+}
+
+}  // namespace
