@@ -382,6 +382,10 @@ void TUrbano::CentreView(TMapPage& page, int64_t x, int64_t y)
 
 // ---- Navigators and tool windows ------------------------------------------------------------
 
+TMapNavigate* TUrbano::XNavigator() const { return FXNavigator; }
+
+TMapNavigate* TUrbano::YNavigator() const { return FYNavigator; }
+
 void TUrbano::set_XNavigator(TMapNavigate* navigator)
 {
     FXNavigator = navigator;

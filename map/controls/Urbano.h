@@ -107,8 +107,8 @@ public:
 
     void set_XNavigator(TMapNavigate* navigator);
     void set_YNavigator(TMapNavigate* navigator);
-    TMapNavigate* XNavigator() const { return FXNavigator; }
-    TMapNavigate* YNavigator() const { return FYNavigator; }
+    TMapNavigate* XNavigator() const;
+    TMapNavigate* YNavigator() const;
     // Moves the view to the point the two navigators show; nothing unless
     // both are set.
     void Navigate();
