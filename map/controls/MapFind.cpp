@@ -41,12 +41,9 @@ private:
 
 }  // namespace
 
-TMapFind::TMapFind(QWidget* owner)
+TMapFind::TMapFind(QWidget* owner) : FForm(CreateToolWindow(owner, W(u8"Поиск объекта")))
 {
-    Form = new QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint |
-                                  Qt::WindowTitleHint | Qt::CustomizeWindowHint |
-                                  (owner ? Qt::FramelessWindowHint : Qt::Widget));
-    Form->setWindowTitle(W(u8"Поиск объекта"));
+    QWidget* Form = FForm.Get();
     Form->setMinimumSize(300, 270);
     Form->setGeometry(10, 50, 300, 270);
 
@@ -84,25 +81,9 @@ TMapFind::TMapFind(QWidget* owner)
     Form->hide();
 }
 
-TMapFind::~TMapFind()
-{
-    Listen(nullptr);
-    delete Form;
-}
+TMapFind::~TMapFind() = default;
 
-bool TMapFind::get_Visible() const { return Form->isVisible(); }
-
-void TMapFind::Listen(TMapPage* page)
-{
-    TMapDocument* document = page ? page->Document : nullptr;
-    if (document == FListened)
-        return;
-    if (FListened)
-        FListened->RemoveListener(this);
-    FListened = document;
-    if (FListened)
-        FListened->AddListener(this);
-}
+bool TMapFind::get_Visible() const { return Form() && Form()->isVisible(); }
 
 void TMapFind::ClearResults()
 {
@@ -113,7 +94,7 @@ void TMapFind::ClearResults()
 void TMapFind::SetPage(TMapPage* page)
 {
     FPage = page;
-    Listen(page);
+    FWatch.Watch(page ? page->Document : nullptr);
     ClearResults();
     if (!page)
         return;
@@ -131,6 +112,9 @@ void TMapFind::SetPage(TMapPage* page)
 
 void TMapFind::Show(TMapPage* page, int x, int y)
 {
+    QWidget* Form = this->Form();
+    if (!Form)
+        return;
     if (x < 0 && y < 0) {
         const QScreen* screen = Form->screen() ? Form->screen() : QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->geometry() : QRect();
@@ -205,11 +189,9 @@ void TMapFind::ObjectDeleting(TMapDocument&, TMapObject& object)
         }
 }
 
-void TMapFind::ContentDeleting(TMapDocument& document)
+void TMapFind::ContentDeleting(TMapDocument&)
 {
     FPage = nullptr;
     ClearResults();
-    // Allowed inside a notice.
-    document.RemoveListener(this);
-    FListened = nullptr;
+    FWatch.Watch(nullptr);
 }

@@ -10,6 +10,7 @@
 // results.
 
 #include "map/MapWindow.h"
+#include "map/controls/ToolWindow.h"
 
 #include <QString>
 
@@ -37,7 +38,8 @@ public:
     TMapFind(const TMapFind&) = delete;
     TMapFind& operator=(const TMapFind&) = delete;
 
-    QWidget* Form = nullptr;
+    // The window; none once its owner destroyed it.
+    QWidget* Form() const { return FForm.Get(); }
     QTabWidget* Tabs = nullptr;
     QPlainTextEdit* SearchMemo = nullptr;
     QListWidget* ResultList = nullptr;
@@ -67,11 +69,11 @@ public:
     void ContentDeleting(TMapDocument& document) override;
 
 private:
-    void Listen(TMapPage* page);
     void ClearResults();
 
+    TToolWindowHolder FForm;
     TMapPage* FPage = nullptr;
-    TMapDocument* FListened = nullptr;
+    TDocumentWatch FWatch{this};
 };
 
 // The find window of the process, made by the map control; none without one.

@@ -4,6 +4,7 @@
 #include "map/controls/Urbano.h"
 #include "map/controls/LoadProgressBox.h"
 #include "map/controls/MapFind.h"
+#include "map/controls/MapLayersEdit.h"
 #include "map/controls/MapNavigate.h"
 #include "map/controls/MapStateSelector.h"
 #include "map/controls/SpinEdit.h"
@@ -78,6 +79,24 @@ TEST_F(UrbanoFixture, StartsAsTheControlSays)
     EXPECT_NE(MapStateSelector, nullptr);
     EXPECT_FALSE(MapFind->get_Visible());
     EXPECT_FALSE(MapStateSelector->Visible());
+    // The layers editor of the process is read-only and shows the page.
+    auto* layersEdit = dynamic_cast<TMapLayersEdit*>(MapLayersEdit);
+    ASSERT_NE(layersEdit, nullptr);
+    EXPECT_TRUE(layersEdit->ReadOnly());
+    EXPECT_EQ(layersEdit->ShownPage(), Page);
+    EXPECT_FALSE(Control->property("LayersEdit").toBool());
+    Control->setProperty("LayersEdit", true);
+    EXPECT_TRUE(layersEdit->get_Visible());
+    EXPECT_TRUE(Control->get_LayersEdit());
+    Control->set_LayersEdit(false);
+    EXPECT_FALSE(layersEdit->get_Visible());
+    // Its visibility events paint the map.
+    QCoreApplication::processEvents();
+    const int renders = Control->RenderCount();
+    layersEdit->OnMapVisibleChange(nullptr);
+    layersEdit->OnCommsVisibleChange(nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Control->RenderCount(), renders + 1);
 
     // Too small a size is held at 300 x 200; the document's view follows.
     Control->resize(299, 150);
@@ -417,13 +436,13 @@ TEST_F(UrbanoFixture, FindDialogAndPage)
     Control->ShowFindDialog();
     EXPECT_TRUE(Control->get_FindDialog());
     EXPECT_EQ(MapFind->Page(), Page);
-    MapFind->Form->hide();
+    MapFind->Form()->hide();
     EXPECT_FALSE(Control->property("FindDialog").toBool());
     Control->SetFindPage(nullptr);
     EXPECT_EQ(MapFind->Page(), nullptr);
     Control->ShowFindDialog(Page, 200, 100);
-    EXPECT_EQ(MapFind->Form->pos(), QPoint(200, 100));
-    MapFind->Form->hide();
+    EXPECT_EQ(MapFind->Form()->pos(), QPoint(200, 100));
+    MapFind->Form()->hide();
     // A new document lets the find window go of the old page.
     Control->set_FileName("");
     EXPECT_EQ(MapFind->Page(), nullptr);
