@@ -44,6 +44,11 @@ private:
 TMapFind::TMapFind(QWidget* owner) : FForm(CreateToolWindow(owner, W(u8"Поиск объекта")))
 {
     QWidget* Form = FForm.Get();
+    // The class library's small window font (10 pixels here), so the labels fit
+    // where they stand.
+    QFont font = Form->font();
+    font.setPixelSize(10);
+    Form->setFont(font);
     Form->setMinimumSize(300, 270);
     Form->setGeometry(10, 50, 300, 270);
 
