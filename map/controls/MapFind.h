@@ -19,13 +19,14 @@
 #include <vector>
 
 class QComboBox;
-class QListWidget;
+class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QWidget;
 class TMapObject;
 class TMapPage;
+class TResultModel;
 
 class TMapFind : public TMapDocumentListener {
 public:
@@ -42,7 +43,8 @@ public:
     QWidget* Form() const { return FForm.Get(); }
     QTabWidget* Tabs = nullptr;
     QPlainTextEdit* SearchMemo = nullptr;
-    QListWidget* ResultList = nullptr;
+    // One line per found object, made as the list shows it.
+    QListView* ResultList = nullptr;
     QComboBox* LayerBox = nullptr;
     QComboBox* LevelBox = nullptr;
     QPushButton* FindButton = nullptr;
@@ -63,6 +65,11 @@ public:
     void Search(const std::string& loweredText);
     void FindClick();
     void ResultsDblClick();
+    // The lines of the result list; the selected one (-1 none).
+    int ResultCount() const;
+    QString ResultLine(int row) const;
+    int SelectedResult() const;
+    void SelectResult(int row);
 
     void PageDeleting(TMapDocument& document, TMapPage& page) override;
     void ObjectDeleting(TMapDocument& document, TMapObject& object) override;
@@ -70,8 +77,11 @@ public:
 
 private:
     void ClearResults();
+    // The list shows Results as they now are.
+    void ShowResults();
 
     TToolWindowHolder FForm;
+    TResultModel* FModel = nullptr;
     TMapPage* FPage = nullptr;
     TDocumentWatch FWatch{this};
 };

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QHBoxLayout>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -81,7 +81,7 @@ TEST(ControlPictures, FindWindowWithResults)
     control.ShowFindDialog(control.Document->Pages->Current(), 50, 50);
     MapFind->SearchMemo->setPlainText(U(u8"ДОМ"));
     MapFind->FindClick();
-    ASSERT_EQ(MapFind->ResultList->count(), 8);
+    ASSERT_EQ(MapFind->ResultCount(), 8);
     QWidget& form = *MapFind->Form();
     QTest::qWaitForWindowExposed(&form);
     EXPECT_TRUE(form.grab().save(PicturePath("MapFind_Results.png"), "PNG"));

@@ -12,7 +12,7 @@
 
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -57,11 +57,11 @@ protected:
         };
     }
 
-    std::vector<QString> Lines(const QListWidget& list)
+    std::vector<QString> Lines(const TMapFind& find)
     {
         std::vector<QString> lines;
-        for (int i = 0; i < list.count(); ++i)
-            lines.push_back(list.item(i)->text());
+        for (int i = 0; i < find.ResultCount(); ++i)
+            lines.push_back(find.ResultLine(i));
         return lines;
     }
     std::vector<QString> Lines(const QComboBox& box)
@@ -106,7 +106,7 @@ TEST_F(MapFindFixture, WindowAndChoices)
     ASSERT_FALSE(Find->Results.empty());
     Find->SetPage(nullptr);
     EXPECT_TRUE(Find->Results.empty());
-    EXPECT_EQ(Find->ResultList->count(), 0);
+    EXPECT_EQ(Find->ResultCount(), 0);
     EXPECT_EQ(Find->LayerBox->count(), 3);
     EXPECT_EQ(Find->LevelBox->count(), 2);
 }
@@ -145,7 +145,7 @@ TEST_F(MapFindFixture, Searches)
         Find->Tabs->setCurrentIndex(0);
         Find->FindClick();
         EXPECT_EQ(Find->Results, c.Found);
-        EXPECT_EQ(Lines(*Find->ResultList), c.Listed);
+        EXPECT_EQ(Lines(*Find), c.Listed);
         EXPECT_EQ(Find->Tabs->currentIndex(), 1);
     }
     // A memo without lines does nothing: the list stays as it was.
@@ -155,7 +155,7 @@ TEST_F(MapFindFixture, Searches)
     Find->SearchMemo->clear();
     Find->Tabs->setCurrentIndex(0);
     Find->FindClick();
-    EXPECT_EQ(Find->ResultList->count(), 3);
+    EXPECT_EQ(Find->ResultCount(), 3);
     EXPECT_EQ(Find->Tabs->currentIndex(), 0);
     Find->Form()->hide();
 }
@@ -166,15 +166,15 @@ TEST_F(MapFindFixture, DoubleClickGivesTheCaptionAnchor)
     Find->SearchMemo->setPlainText(U(u8"ленина"));
     Find->FindClick();
     // No line selected: nothing.
-    Find->ResultList->setCurrentRow(-1);
+    Find->SelectResult(-1);
     Find->ResultsDblClick();
     EXPECT_TRUE(Focused.empty());
-    Find->ResultList->setCurrentRow(1);
+    Find->SelectResult(1);
     Find->ResultsDblClick();
     ASSERT_EQ(Focused.size(), 1u);
     EXPECT_EQ(Focused[0], (std::pair<int64_t, int64_t>(1005, 2007)));
     // Through the list's own double click.
-    emit Find->ResultList->itemDoubleClicked(Find->ResultList->item(1));
+    emit Find->ResultList->doubleClicked(Find->ResultList->model()->index(1, 0));
     EXPECT_EQ(Focused.size(), 2u);
 }
 
@@ -187,11 +187,11 @@ TEST_F(MapFindFixture, FoundObjectsThatGoLeaveTheResults)
     // The captioned object goes: its line goes with it.
     Page->GetLayer(0)->Delete(1);
     EXPECT_EQ(Find->Results, (std::vector<TMapObject*>{Named, Hidden}));
-    EXPECT_EQ(Lines(*Find->ResultList), (std::vector<QString>{U(u8"Улица ЛЕНИНА"), U(u8"Ленина")}));
+    EXPECT_EQ(Lines(*Find), (std::vector<QString>{U(u8"Улица ЛЕНИНА"), U(u8"Ленина")}));
     // The whole layer.
     Page->DeleteLayer(1);
     EXPECT_EQ(Find->Results, (std::vector<TMapObject*>{Named}));
-    Find->ResultList->setCurrentRow(0);
+    Find->SelectResult(0);
     Find->ResultsDblClick();
     EXPECT_EQ(Focused.size(), 1u);
     // The page: the window has no page any more.
