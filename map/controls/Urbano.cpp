@@ -121,6 +121,9 @@ void TUrbano::paintEvent(QPaintEvent*)
     if (FBackBuffer.size() != size())
         FBackBuffer = QImage(size(), QImage::Format_RGB32);
     TMapPage* page = CurrentPage();
+    // A new document is bound at its first paint.
+    if (page && page->Window != this && !FDestroying)
+        Document->SetWindow(this, 0, 0, width(), height());
     {
         TPainterDC dc(FBackBuffer);
         if (page && page->Window == this) {
