@@ -61,7 +61,17 @@ std::vector<TMapObject*> FindMapObjects(const TMapPage& page, int layerChoice,
         const TMapObjects* layer = page.GetLayer(l);
         if (!layer)
             continue;
-        for (int i = 0; i < layer->Count(); ++i) {
+        const int count = layer->Count();
+        for (int i = 0; i < count; ++i) {
+            // The objects and their value lists lie apart in memory: ask for
+            // them a few objects ahead, so the walk does not wait on each.
+            if (i + 16 < count)
+                __builtin_prefetch(layer->Get(i + 16));
+            if (i + 8 < count) {
+                const TObjectParam& ahead = layer->Get(i + 8)->Values;
+                if (ahead.Count() > 0)
+                    __builtin_prefetch(&ahead.Value(0));
+            }
             TMapObject* object = layer->Get(i);
             if (Matches(*object, loweredText))
                 found.push_back(object);
