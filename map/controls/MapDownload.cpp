@@ -108,7 +108,6 @@ bool TMapDownload::Get(const QUrl& address, const QString& target, const TMapPro
     FReply = FManager->get(request);
 
     QEventLoop loop;
-    FLoop = &loop;
     QObject::connect(FReply, &QNetworkReply::metaDataChanged, [this] {
         const QVariant length = FReply->header(QNetworkRequest::ContentLengthHeader);
         if (!length.isValid())
@@ -122,7 +121,6 @@ bool TMapDownload::Get(const QUrl& address, const QString& target, const TMapPro
     // Everything is dispatched meanwhile, user input included.
     if (!FReply->isFinished())
         loop.exec(QEventLoop::AllEvents);
-    FLoop = nullptr;
 
     ReadBody();
     const int status = FReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

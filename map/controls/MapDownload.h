@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 
-class QEventLoop;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTemporaryFile;
@@ -63,7 +62,6 @@ private:
 
     std::unique_ptr<QNetworkAccessManager> FManager;
     QNetworkReply* FReply = nullptr;
-    QEventLoop* FLoop = nullptr;
     std::unique_ptr<QTemporaryFile> FFile;
     TProgress FProgress;
     int64_t FReceived = 0;
