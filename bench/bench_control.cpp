@@ -8,7 +8,7 @@
 //    the result list filled, against a plain loop over the same lower-cased
 //    bytes. Aim: within 2x.
 // 3. A 50 MB download from a server on 127.0.0.1 into the cache (the body
-//    streamed to the file in pieces and synced before the rename) against
+//    streamed to the file in chunks and synced before the rename) against
 //    reading the same answer with a plain QTcpSocket, and against the same
 //    plain read written to a file synced alike. Aim: within 2x.
 

@@ -175,7 +175,7 @@ TEST_F(UrbanoHttp, ProgressInSteps)
         answer.Steps.push_back({QByteArray(100, char('a' + i)), 50});
     Server.Answers = {answer};
     std::vector<int> seen = WatchProgress(*Control, Server.Url("/p.kiv"));
-    // The last piece gives 99, which the end of the download follows in the
+    // The last chunk gives 99, which the end of the download follows in the
     // same turn of the loop (the handler's arithmetic is checked below).
     seen.erase(std::remove(seen.begin(), seen.end(), 99), seen.end());
     EXPECT_EQ(seen, (std::vector<int>{100, 0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
@@ -270,9 +270,9 @@ TEST_F(UrbanoHttp, SlowBodyWithinTheTimeOut)
     const QByteArray map = MapBytes();
     TMapDownload::TimeoutMs = 400;
     TAnswer answer{{{AnswerHead(200, "OK", map.size()), 0}}, true};
-    const qsizetype piece = map.size() / 5 + 1;
-    for (qsizetype at = 0; at < map.size(); at += piece)
-        answer.Steps.push_back({map.mid(at, piece), 250});
+    const qsizetype chunk = map.size() / 5 + 1;
+    for (qsizetype at = 0; at < map.size(); at += chunk)
+        answer.Steps.push_back({map.mid(at, chunk), 250});
     Server.Answers = {answer};
     Control->set_FileName(Server.Url("/slow.kiv"));
     EXPECT_TRUE(Messages.empty());
