@@ -1,0 +1,25 @@
+#pragma once
+// Errors of the converter's commands: no exception crosses Qt's event loop.
+// The application object catches what escapes a handler, and every command
+// runs inside RunCommand; both show the message in an error box (through the
+// map message sink, map/MapWindow.h) and go on. An exception of the system
+// shows its message, any other the empty text.
+
+#include <QApplication>
+
+#include <exception>
+#include <functional>
+
+// The error box of an exception in flight (inside a catch).
+void ShowException(std::exception_ptr error);
+// Runs the command; an exception it throws is shown and ends it.
+void RunCommand(const std::function<void()>& command);
+
+// Shows the map message sink's texts in a message box over the active window.
+void InstallMessageBox();
+
+class TOvrenaApplication : public QApplication {
+public:
+    TOvrenaApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
