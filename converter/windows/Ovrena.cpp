@@ -225,10 +225,8 @@ void TOvrena::N9Click()
     if (page == nullptr)
         return;
     TMobileExportSettings settings = ExportSettingsFor(*page);
-    const int result = FQorDialogs1->FreeDialog(Cp1251(u8"Экспорт в мобильный формат"),
-                                                ExportDialogTemplate(*page), &settings,
-                                                ExportDialogWidth, ExportDialogHeight);
-    if (result != 1)
+    // Only Ok goes on: Cancel, Esc and a missing dialog library end here.
+    if (ExportDialog(*page, settings) != 1)
         return;
     const QString folder = FileDialogs().SelectFolder(this);
     if (folder.isEmpty())
@@ -240,6 +238,13 @@ void TOvrena::N9Click()
             report += (report.empty() ? "" : "\n") + line;
     if (!report.empty())
         ShowMapMessage(report);
+}
+
+int TOvrena::ExportDialog(const TMapPage& page, TMobileExportSettings& settings)
+{
+    return FQorDialogs1->FreeDialog(Cp1251(u8"Экспорт в мобильный формат"),
+                                    ExportDialogTemplate(page), &settings, ExportDialogWidth,
+                                    ExportDialogHeight);
 }
 
 void TOvrena::N7Click() { close(); }

@@ -44,6 +44,9 @@ public:
     void N8Click();     // "О программе"
     void N9Click();     // "Сохранить в мобильном формате"
     void N7Click();     // "Выход"
+    // The export dialog of N9Click over the record: the number of the button
+    // that closed it, -1 without the dialog library.
+    int ExportDialog(const class TMapPage& page, struct TMobileExportSettings& settings);
 
     // For the tests: the parts of the window.
     QSplitter* Splitter1() const { return FSplitter1; }
