@@ -2,6 +2,7 @@
 
 #include "converter/TemplatePreview.h"
 #include "converter/windows/CellDelegate.h"
+#include "converter/windows/FormFont.h"
 #include "map/MapComm.h"
 #include "map/controls/MenuStyle.h"
 #include "platform/Cp1251.h"
@@ -70,6 +71,7 @@ TCommList::TCommList(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(369, 180);
+    UseFormFont(this);
 
     FLibList = new QComboBox(this);
     FLibList->setEditable(true);

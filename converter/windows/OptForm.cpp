@@ -6,6 +6,7 @@
 #include "converter/windows/CommList.h"
 #include "converter/windows/Commands.h"
 #include "converter/windows/FileDialogs.h"
+#include "converter/windows/FormFont.h"
 #include "converter/windows/QorDialogs.h"
 #include "map/MapComm.h"
 #include "map/MapWindow.h"
@@ -51,6 +52,7 @@ QTableView* Grid(QWidget* parent, QAbstractItemModel* model)
     grid->verticalHeader()->hide();
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->horizontalHeader()->setHighlightSections(false);
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     return grid;
 }
@@ -62,6 +64,7 @@ TOptForm::TOptForm(QWidget* parent) : QDialog(parent)
     setWindowTitle(Utf8(u8"Параметры преобразования"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(395, 346);
+    UseFormFont(this);
     FQorDialogs1 = new TQorDialogs(this);
 
     FPageControl1 = new QTabWidget(this);

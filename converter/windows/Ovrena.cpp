@@ -8,13 +8,16 @@
 #include "converter/windows/CommList.h"
 #include "converter/windows/Commands.h"
 #include "converter/windows/FileDialogs.h"
-#include "converter/windows/MapPane.h"
+#include "converter/windows/FormFont.h"
 #include "converter/windows/OptForm.h"
 #include "converter/windows/QorDialogs.h"
 #include "map/MapDocument.h"
 #include "map/MapWindow.h"
 #include "map/MobileExport.h"
 #include "map/controls/MenuStyle.h"
+// Urbano.h holds the navigators in QPointers and needs their class whole.
+#include "map/controls/MapNavigate.h"
+#include "map/controls/Urbano.h"
 #include "outside/sde/SdeWidget.h"
 #include "platform/Cp1251.h"
 #include "platform/ProgramFolder.h"
@@ -48,6 +51,7 @@ TOvrena::TOvrena(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Ovrena"));
     move(194, 109);
     resize(567, 381);
+    UseFormFont(this);
 
     FSplitter1 = new QSplitter(Qt::Horizontal, this);
     FSplitter1->setHandleWidth(3);
@@ -58,8 +62,9 @@ TOvrena::TOvrena(QWidget* parent) : QMainWindow(parent)
     FSde->SetStatusVisible(true);
     FSde->SetScrollVisible(false);
     FSde->SetScale(0);
-    FUrb = CreateMapPane(FSplitter1);
+    FUrb = new TUrbano(FSplitter1);
     FUrb->setObjectName(QStringLiteral("Urb"));
+    FUrb->HTTPCaching = true;
     FSplitter1->addWidget(FSde);
     FSplitter1->addWidget(FUrb);
     FSplitter1->setStretchFactor(0, 0);
@@ -151,7 +156,7 @@ void TOvrena::FormClose()
 
 void TOvrena::sdeCreate()
 {
-    MapDocument = MapPaneDocument(FUrb);
+    MapDocument = FUrb->Document.get();
     if (MapDocument == nullptr || OptForm == nullptr)
         return;
     const std::string message =
@@ -186,11 +191,11 @@ void TOvrena::Test1Click()
     } catch (...) {
         // The map keeps what was converted up to the failure.
         PageColor = conversion.PageColor;
-        RepaintMapPane(FUrb);
+        FUrb->Paint();
         throw;
     }
     PageColor = conversion.PageColor;
-    RepaintMapPane(FUrb);
+    FUrb->Paint();
 }
 
 void TOvrena::N3Click()

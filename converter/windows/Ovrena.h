@@ -19,6 +19,7 @@ class THTSDEForm2;
 class TMapDocument;
 class TOptForm;
 class TQorDialogs;
+class TUrbano;
 
 class TOvrena : public QMainWindow {
     Q_OBJECT
@@ -51,7 +52,7 @@ public:
     // For the tests: the parts of the window.
     QSplitter* Splitter1() const { return FSplitter1; }
     THTSDEForm2* sde() const { return FSde; }
-    QWidget* Urb() const { return FUrb; }
+    TUrbano* Urb() const { return FUrb; }
     TQorDialogs* QorDialogs1() const { return FQorDialogs1; }
     // The menu items by their names: N1, N2, N3, N9, N7, N5, Test1, N4, N8.
     QAction* MenuItem(const char* name) const;
@@ -63,7 +64,7 @@ protected:
 private:
     QSplitter* FSplitter1;
     THTSDEForm2* FSde;
-    QWidget* FUrb;
+    TUrbano* FUrb;
     TQorDialogs* FQorDialogs1;
     bool FShown = false;
 };
