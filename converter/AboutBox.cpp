@@ -17,7 +17,7 @@ constexpr char8_t ProductName[] = u8"Ovrena";
 constexpr char8_t ProductTitle[] = u8"Ovrena: схемы сетей в карты";
 constexpr char8_t RightsNotice[] = u8"© 2026 проект Urbano";
 constexpr char8_t WebAddress[] = u8"https://urbano.example.org";
-constexpr char8_t SupportAddress[] = u8"support@urbano.example.org";
+constexpr char8_t SupportAddress[] = u8"urbano@example.org";
 
 std::string Text(const char8_t* utf8) { return Cp1251(utf8); }
 

@@ -24,6 +24,8 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace {
 
 QString Utf8(const char8_t* text) { return QString::fromUtf8(reinterpret_cast<const char*>(text)); }
@@ -38,10 +40,14 @@ struct TOffsetSettings {
 };
 static_assert(sizeof(TOffsetSettings) == 8);
 
-QLabel* Label(QWidget* parent, const char8_t* text, int x, int y)
+// A label left of its box: from x to 4 pixels before the box, its text
+// ending there, so a text wider than the room grows to the left.
+QLabel* Label(QWidget* parent, const char8_t* text, int x, int y, int boxX)
 {
     auto* label = new QLabel(Utf8(text), parent);
-    label->move(x, y + 3);
+    const int width = std::max(label->sizeHint().width(), boxX - 4 - x);
+    label->setGeometry(boxX - 4 - width, y, width, 21);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
 
@@ -71,10 +77,10 @@ TOptForm::TOptForm(QWidget* parent) : QDialog(parent)
     FPageControl1->setGeometry(0, 0, 395, 297);
 
     auto* general = new QWidget;
-    Label(general, u8"Файл KIV объектов:", 32, 16);
+    Label(general, u8"Файл KIV объектов:", 32, 16, 144);
     FDefaultComms = new QLineEdit(general);
     FDefaultComms->setGeometry(144, 16, 209, 21);
-    Label(general, u8"Таблица соответствия:", 16, 48);
+    Label(general, u8"Таблица соответствия:", 16, 48, 144);
     FConvTab = new QLineEdit(general);
     FConvTab->setGeometry(144, 48, 209, 21);
     connect(FDefaultComms, &QLineEdit::textEdited, this,
@@ -90,7 +96,7 @@ TOptForm::TOptForm(QWidget* parent) : QDialog(parent)
                                               u8"Воздушная линия:"};
     for (int i = 0; i < LineTypeCount; ++i) {
         const int y = 24 + 24 * i;
-        Label(widths, captions[i], 16, y);
+        Label(widths, captions[i], 16, y, 128);
         auto* spin = new QSpinBox(widths);
         spin->setRange(1, 255);
         spin->setGeometry(128, y, 65, 22);
