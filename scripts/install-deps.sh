@@ -6,7 +6,9 @@ set -euo pipefail
 # clang's checks (scripts/test.sh --sanitize-clang).
 packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation fontconfig
           libgtest-dev googletest libbenchmark-dev nlohmann-json3-dev
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev
+          xvfb xauth)
+# xvfb: the test of the whole program runs it on a virtual X display.
 
 missing=()
 for p in "${packages[@]}"; do

@@ -12,6 +12,8 @@
 #include "platform/DialogLibrary.h"
 #include "platform/ProgramFolder.h"
 
+#include "ProgramFolderCopy.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -29,14 +31,7 @@ class TProgramFolderTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Folder.isValid());
-        const QDir built(QString::fromUtf8(QORDIALOGS_BUILD_DIR));
-        for (const char* name : {DialogLibraryFileName, "defaultc1.mrk", "default.ovtb"})
-            ASSERT_TRUE(QFile::copy(built.filePath(name), Folder.filePath(name))) << name;
-        QDir(Folder.path()).mkdir("examples");
-        for (const QString& name : QDir(built.filePath("examples")).entryList(QDir::Files))
-            QFile::copy(built.filePath("examples/" + name), Folder.filePath("examples/" + name));
-        SetProgramFolder(Folder.path());
+        ASSERT_TRUE(CopyProgramFolder(Folder));
         SetMapMessageSink([this](const std::string& text) { Messages.push_back(text); });
         FileDialogs().OpenFile = [this](QWidget*, const QString& filter) {
             Filters.push_back(filter);
