@@ -7,9 +7,11 @@
 #include "converter/windows/Commands.h"
 #include "converter/windows/OptForm.h"
 #include "converter/windows/Ovrena.h"
+#include "map/MapWindow.h"
 #include "map/controls/MapNavigate.h"
 #include "map/controls/Urbano.h"
 #include "outside/sde/SdeWidget.h"
+#include "platform/Exceptions.h"
 #include "platform/ProgramFolder.h"
 
 #include "AppEnvironment.h"
@@ -187,6 +189,31 @@ TEST(ProgramTest, TheRoadOnTheScreen)
     EXPECT_EQ(FileBytes(folder.filePath("Ovrena.ini")).size(), 32u);
     StopWindows();
     SetProgramFolder(QString());
+}
+
+// What escapes an event handler reaches the application object, which shows
+// it and goes on.
+TEST(ProgramTest, TheApplicationShowsWhatEscapesAHandler)
+{
+    class TThrowing : public QObject {
+    public:
+        bool event(QEvent* e) override
+        {
+            if (e->type() == QEvent::User)
+                throw EConvertError("'q' is not a valid integer value");
+            if (e->type() == QEvent::User + 1)
+                throw 7;
+            return QObject::event(e);
+        }
+    };
+    std::vector<std::string> shown;
+    SetMapMessageSink([&](const std::string& text) { shown.push_back(text); });
+    TThrowing target;
+    QEvent first(QEvent::User), second(QEvent::Type(QEvent::User + 1));
+    EXPECT_FALSE(QCoreApplication::sendEvent(&target, &first));
+    EXPECT_FALSE(QCoreApplication::sendEvent(&target, &second));
+    SetMapMessageSink(nullptr);
+    EXPECT_EQ(shown, (std::vector<std::string>{"'q' is not a valid integer value", ""}));
 }
 
 }  // namespace
