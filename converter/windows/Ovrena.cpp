@@ -126,7 +126,7 @@ void TOvrena::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     // Qt shows a window again after it was minimised; the settings and the
     // table are read once.
-    if (FShown || event->spontaneous())
+    if (FShown)
         return;
     FShown = true;
     RunCommand([this] { FormShow(); });
