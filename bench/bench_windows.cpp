@@ -13,7 +13,6 @@
 #include "converter/windows/OptForm.h"
 #include "converter/windows/Ovrena.h"
 #include "map/MapWindow.h"
-#include "map/controls/MapNavigate.h"
 #include "map/controls/Urbano.h"
 #include "outside/sde/SdeModel.h"
 #include "outside/sde/SdeWidget.h"

@@ -231,6 +231,8 @@ unsigned char AnsiUpperChar(unsigned char c) { return kUpper[c]; }
 
 unsigned char AnsiLowerChar(unsigned char c) { return kLower[c]; }
 
+const unsigned char* AnsiLowerTable() { return kLower.data(); }
+
 std::string AnsiUpperCase(std::string_view text) { return MapCase(text, kUpper); }
 
 std::string AnsiLowerCase(std::string_view text) { return MapCase(text, kLower); }

@@ -30,6 +30,8 @@ std::string Cp1251(const char8_t* utf8);
 // its case because its upper case (Greek Mu) is not in the code page.
 unsigned char AnsiUpperChar(unsigned char c);
 unsigned char AnsiLowerChar(unsigned char c);
+// The lower-case table itself (256 entries), for loops over many bytes.
+const unsigned char* AnsiLowerTable();
 std::string AnsiUpperCase(std::string_view text);
 std::string AnsiLowerCase(std::string_view text);
 

@@ -6,3 +6,9 @@ QColor ColorToQColor(TColorRef color)
     return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
                   static_cast<int>((color >> 16) & 0xFF));
 }
+
+TColorRef QColorToColor(const QColor& color)
+{
+    const QColor rgb = color.toRgb();
+    return TColorRef(rgb.red()) | TColorRef(rgb.green()) << 8 | TColorRef(rgb.blue()) << 16;
+}

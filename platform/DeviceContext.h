@@ -19,6 +19,8 @@
 using TColorRef = uint32_t;
 // The only way a model colour becomes a QColor (the integer is never handed to QColor).
 QColor ColorToQColor(TColorRef color);
+// The other way, for colours that the platform hands over (palette colours).
+TColorRef QColorToColor(const QColor& color);
 
 struct TPoint {
     int64_t X = 0;

@@ -15,8 +15,6 @@
 #include "map/MapWindow.h"
 #include "map/MobileExport.h"
 #include "map/controls/MenuStyle.h"
-// Urbano.h holds the navigators in QPointers and needs their class whole.
-#include "map/controls/MapNavigate.h"
 #include "map/controls/Urbano.h"
 #include "outside/sde/SdeWidget.h"
 #include "platform/Cp1251.h"

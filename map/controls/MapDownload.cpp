@@ -36,7 +36,7 @@ void TMapDownload::Abort()
 
 void TMapDownload::ReadBody()
 {
-    if (!FReply || !FError.isEmpty())
+    if (!FReply || !FError.isEmpty() || !FReply->isOpen())
         return;
     char buffer[64 * 1024];
     bool read = false;

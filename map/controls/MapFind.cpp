@@ -6,10 +6,11 @@
 #include "map/controls/MapSearch.h"
 #include "platform/Cp1251.h"
 
+#include <QAbstractListModel>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -41,12 +42,51 @@ private:
 
 }  // namespace
 
-TMapFind::TMapFind(QWidget* owner)
+// The result list's lines: row i names Results[i] (ObjectName, else Caption),
+// formed only for the rows the list shows.
+class TResultModel : public QAbstractListModel {
+public:
+    TResultModel(const std::vector<TMapObject*>& results, QObject* parent)
+        : QAbstractListModel(parent)
+        , FResults(results)
+        , FRows(0)
+    {
+    }
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : FRows; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || index.row() < 0 || index.row() >= FRows)
+            return {};
+        return FromCp1251(ResultName(*FResults[static_cast<size_t>(index.row())]));
+    }
+    // The results were replaced.
+    void Reset()
+    {
+        beginResetModel();
+        FRows = static_cast<int>(FResults.size());
+        endResetModel();
+    }
+    // Result `row` is about to leave the list.
+    void BeginRemove(int row) { beginRemoveRows({}, row, row); }
+    void EndRemove()
+    {
+        FRows = static_cast<int>(FResults.size());
+        endRemoveRows();
+    }
+
+private:
+    const std::vector<TMapObject*>& FResults;
+    int FRows;
+};
+
+TMapFind::TMapFind(QWidget* owner) : FForm(CreateToolWindow(owner, W(u8"Поиск объекта")))
 {
-    Form = new QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint |
-                                  Qt::WindowTitleHint | Qt::CustomizeWindowHint |
-                                  (owner ? Qt::FramelessWindowHint : Qt::Widget));
-    Form->setWindowTitle(W(u8"Поиск объекта"));
+    QWidget* Form = FForm.Get();
+    // The class library's small window font (10 pixels here), so the labels fit
+    // where they stand.
+    QFont font = Form->font();
+    font.setPixelSize(10);
+    Form->setFont(font);
     Form->setMinimumSize(300, 270);
     Form->setGeometry(10, 50, 300, 270);
 
@@ -75,45 +115,50 @@ TMapFind::TMapFind(QWidget* owner)
                      Form->height() - FindButton->height() - 40);
     QObject::connect(FindButton, &QPushButton::clicked, [this] { FindClick(); });
 
-    ResultList = new QListWidget;
+    ResultList = new QListView;
+    ResultList->setUniformItemSizes(true);
+    ResultList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FModel = new TResultModel(Results, ResultList);
+    ResultList->setModel(FModel);
     Tabs->addTab(ResultList, W(u8"Результаты"));
-    QObject::connect(ResultList, &QListWidget::itemDoubleClicked, [this] { ResultsDblClick(); });
+    QObject::connect(ResultList, &QListView::doubleClicked, [this] { ResultsDblClick(); });
 
     // The memo spans the tab's width, as a control aligned to the top does.
     criteria->installEventFilter(new TTopAligned(SearchMemo));
     Form->hide();
 }
 
-TMapFind::~TMapFind()
-{
-    Listen(nullptr);
-    delete Form;
-}
+TMapFind::~TMapFind() = default;
 
-bool TMapFind::get_Visible() const { return Form->isVisible(); }
-
-void TMapFind::Listen(TMapPage* page)
-{
-    TMapDocument* document = page ? page->Document : nullptr;
-    if (document == FListened)
-        return;
-    if (FListened)
-        FListened->RemoveListener(this);
-    FListened = document;
-    if (FListened)
-        FListened->AddListener(this);
-}
+bool TMapFind::get_Visible() const { return Form() && Form()->isVisible(); }
 
 void TMapFind::ClearResults()
 {
     Results.clear();
-    ResultList->clear();
+    ShowResults();
 }
+
+void TMapFind::ShowResults() { FModel->Reset(); }
+
+int TMapFind::ResultCount() const { return FModel->rowCount({}); }
+
+QString TMapFind::ResultLine(int row) const
+{
+    return FModel->data(FModel->index(row), Qt::DisplayRole).toString();
+}
+
+int TMapFind::SelectedResult() const
+{
+    const QModelIndex current = ResultList->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TMapFind::SelectResult(int row) { ResultList->setCurrentIndex(FModel->index(row)); }
 
 void TMapFind::SetPage(TMapPage* page)
 {
     FPage = page;
-    Listen(page);
+    FWatch.Watch(page ? page->Document : nullptr);
     ClearResults();
     if (!page)
         return;
@@ -131,6 +176,9 @@ void TMapFind::SetPage(TMapPage* page)
 
 void TMapFind::Show(TMapPage* page, int x, int y)
 {
+    QWidget* Form = this->Form();
+    if (!Form)
+        return;
     if (x < 0 && y < 0) {
         const QScreen* screen = Form->screen() ? Form->screen() : QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->geometry() : QRect();
@@ -161,9 +209,7 @@ void TMapFind::FindClick()
     const std::string text = ToCp1251(first);
     const bool representable = FromCp1251(text) == first;
     Search(representable ? AnsiLowerCase(text) : std::string());
-    ResultList->clear();
-    for (const TMapObject* object : Results)
-        ResultList->addItem(FromCp1251(ResultName(*object)));
+    ShowResults();
     Tabs->setCurrentIndex(1);
 }
 
@@ -171,7 +217,7 @@ void TMapFind::ResultsDblClick()
 {
     if (!FPage)
         return;
-    const int i = ResultList->currentRow();
+    const int i = SelectedResult();
     if (i < 0 || i >= static_cast<int>(Results.size()))
         return;
     TMapObject* object = Results[i];
@@ -200,16 +246,15 @@ void TMapFind::ObjectDeleting(TMapDocument&, TMapObject& object)
 {
     for (size_t i = Results.size(); i-- > 0;)
         if (Results[i] == &object) {
+            FModel->BeginRemove(static_cast<int>(i));
             Results.erase(Results.begin() + static_cast<std::ptrdiff_t>(i));
-            delete ResultList->takeItem(static_cast<int>(i));
+            FModel->EndRemove();
         }
 }
 
-void TMapFind::ContentDeleting(TMapDocument& document)
+void TMapFind::ContentDeleting(TMapDocument&)
 {
     FPage = nullptr;
     ClearResults();
-    // Allowed inside a notice.
-    document.RemoveListener(this);
-    FListened = nullptr;
+    FWatch.Watch(nullptr);
 }

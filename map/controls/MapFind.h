@@ -10,6 +10,7 @@
 // results.
 
 #include "map/MapWindow.h"
+#include "map/controls/ToolWindow.h"
 
 #include <QString>
 
@@ -18,13 +19,14 @@
 #include <vector>
 
 class QComboBox;
-class QListWidget;
+class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QWidget;
 class TMapObject;
 class TMapPage;
+class TResultModel;
 
 class TMapFind : public TMapDocumentListener {
 public:
@@ -37,10 +39,12 @@ public:
     TMapFind(const TMapFind&) = delete;
     TMapFind& operator=(const TMapFind&) = delete;
 
-    QWidget* Form = nullptr;
+    // The window; none once its owner destroyed it.
+    QWidget* Form() const { return FForm.Get(); }
     QTabWidget* Tabs = nullptr;
     QPlainTextEdit* SearchMemo = nullptr;
-    QListWidget* ResultList = nullptr;
+    // One line per found object, made as the list shows it.
+    QListView* ResultList = nullptr;
     QComboBox* LayerBox = nullptr;
     QComboBox* LevelBox = nullptr;
     QPushButton* FindButton = nullptr;
@@ -61,17 +65,25 @@ public:
     void Search(const std::string& loweredText);
     void FindClick();
     void ResultsDblClick();
+    // The lines of the result list; the selected one (-1 none).
+    int ResultCount() const;
+    QString ResultLine(int row) const;
+    int SelectedResult() const;
+    void SelectResult(int row);
 
     void PageDeleting(TMapDocument& document, TMapPage& page) override;
     void ObjectDeleting(TMapDocument& document, TMapObject& object) override;
     void ContentDeleting(TMapDocument& document) override;
 
 private:
-    void Listen(TMapPage* page);
     void ClearResults();
+    // The list shows Results as they now are.
+    void ShowResults();
 
+    TToolWindowHolder FForm;
+    TResultModel* FModel = nullptr;
     TMapPage* FPage = nullptr;
-    TMapDocument* FListened = nullptr;
+    TDocumentWatch FWatch{this};
 };
 
 // The find window of the process, made by the map control; none without one.

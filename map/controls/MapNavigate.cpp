@@ -46,7 +46,8 @@ TMapNavigate::TMapNavigate(QWidget* parent) : QFrame(parent)
     SecondsEdit = spin(140, 0, 59);
     BoldLabel("'' ", this, 192, 0);
     // Sized to its contents.
-    adjustSize();
+    setFixedSize(childrenRect().united(QRect(0, 0, 1, 1)).bottomRight().x() + 1 + frameWidth(),
+                 childrenRect().bottom() + 1 + frameWidth());
 }
 
 TMapNavigate::~TMapNavigate()

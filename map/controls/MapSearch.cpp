@@ -7,25 +7,24 @@
 
 namespace {
 
-// Whether the object's value with the id holds the needle: a text is searched
-// in place, a number by its text (as GetValue gives it); none holds nothing.
-bool ValueHolds(const TMapObject& object, int32_t id, std::string_view needle)
-{
-    const TObjectParam& values = object.Values;
-    for (int i = 0; i < values.Count(); ++i) {
-        const TParamValue& value = values.Value(i);
-        if (value.ID != id)
-            continue;
-        if (value.Type == ParamText)
-            return ContainsLowered(value.Text, needle);
-        return ContainsLowered(values.GetValue(id), needle);
-    }
-    return false;
-}
-
+// Whether the object's name (value 1) or caption (value 2) holds the needle:
+// a text is searched in place, a number by its text (as GetValue gives it).
+// Only the first value of each id counts.
 bool Matches(const TMapObject& object, std::string_view needle)
 {
-    return ValueHolds(object, ObjectNameID, needle) || ValueHolds(object, ObjectCaptionID, needle);
+    const TObjectParam& values = object.Values;
+    bool seenName = false, seenCaption = false;
+    for (int i = 0; i < values.Count() && !(seenName && seenCaption); ++i) {
+        const TParamValue& value = values.Value(i);
+        bool& seen = value.ID == ObjectNameID ? seenName : seenCaption;
+        if ((value.ID != ObjectNameID && value.ID != ObjectCaptionID) || seen)
+            continue;
+        seen = true;
+        if (value.Type == ParamText ? ContainsLowered(value.Text, needle)
+                                    : ContainsLowered(values.GetValue(value.ID), needle))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -34,14 +33,15 @@ bool ContainsLowered(std::string_view text, std::string_view needle)
 {
     if (needle.empty() || needle.size() > text.size())
         return false;
+    const unsigned char* lower = AnsiLowerTable();
+    const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* n = reinterpret_cast<const unsigned char*>(needle.data());
     const size_t last = text.size() - needle.size();
-    const unsigned char first = static_cast<unsigned char>(needle[0]);
     for (size_t i = 0; i <= last; ++i) {
-        if (AnsiLowerChar(static_cast<unsigned char>(text[i])) != first)
+        if (lower[t[i]] != n[0])
             continue;
         size_t j = 1;
-        while (j < needle.size() && AnsiLowerChar(static_cast<unsigned char>(text[i + j])) ==
-                                        static_cast<unsigned char>(needle[j]))
+        while (j < needle.size() && lower[t[i + j]] == n[j])
             ++j;
         if (j == needle.size())
             return true;

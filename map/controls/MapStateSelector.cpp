@@ -99,23 +99,11 @@ TMapStateSelector::TMapStateSelector(QWidget* owner)
 
 TMapStateSelector::~TMapStateSelector()
 {
-    Listen(nullptr);
     FClosing = true;
     delete Form;
 }
 
 bool TMapStateSelector::Visible() const { return Form->isVisible(); }
-
-void TMapStateSelector::Listen(TMapDocument* document)
-{
-    if (document == FListened)
-        return;
-    if (FListened)
-        FListened->RemoveListener(this);
-    FListened = document;
-    if (FListened)
-        FListened->AddListener(this);
-}
 
 void TMapStateSelector::Popup(TMapComm* line, int x, int y)
 {
@@ -127,7 +115,7 @@ void TMapStateSelector::Popup(TMapComm* line, int x, int y)
         FLine = nullptr;
         return;
     }
-    Listen(line->Page ? line->Page->Document : nullptr);
+    FWatch.Watch(line->Page ? line->Page->Document : nullptr);
     Grid->Columns = std::min(n, StatesPerRow);
     Grid->Rows = (n + StatesPerRow - 1) / StatesPerRow;
     Grid->resize(StateGridSize(n));
@@ -164,7 +152,7 @@ void TMapStateSelector::FormDeactivate()
     FLine = nullptr;
     FCurrent = -1;
     if (!FClosing)
-        Listen(nullptr);
+        FWatch.Watch(nullptr);
 }
 
 void TMapStateSelector::LineDeleting(TMapDocument&, TMapComm& line)
@@ -176,11 +164,10 @@ void TMapStateSelector::LineDeleting(TMapDocument&, TMapComm& line)
     Form->hide();
 }
 
-void TMapStateSelector::ContentDeleting(TMapDocument& document)
+void TMapStateSelector::ContentDeleting(TMapDocument&)
 {
     FLine = nullptr;
     FCurrent = -1;
-    document.RemoveListener(this);
-    FListened = nullptr;
+    FWatch.Watch(nullptr);
     Form->hide();
 }

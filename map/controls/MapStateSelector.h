@@ -9,6 +9,7 @@
 // line goes.
 
 #include "map/MapWindow.h"
+#include "map/controls/ToolWindow.h"
 
 #include <QRect>
 
@@ -47,11 +48,9 @@ public:
     void ContentDeleting(TMapDocument& document) override;
 
 private:
-    void Listen(TMapDocument* document);
-
     TMapComm* FLine = nullptr;
     int FCurrent = -1;
-    TMapDocument* FListened = nullptr;
+    TDocumentWatch FWatch{this};
     bool FClosing = false;
 };
 

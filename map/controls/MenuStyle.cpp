@@ -13,11 +13,6 @@
 
 namespace {
 
-TColorRef ToColorRef(const QColor& c)
-{
-    return TColorRef(c.red()) | TColorRef(c.green()) << 8 | TColorRef(c.blue()) << 16;
-}
-
 TMenuRect ToMenuRect(const QRect& r) { return {r.left(), r.top(), r.right() + 1, r.bottom() + 1}; }
 
 // A Qt menu item as the look reads it. Qt gives the shortcut after a tab in
@@ -72,8 +67,8 @@ void TMenuStyle::drawControl(ControlElement element, const QStyleOption* option,
         state.Selected = open;
         state.HotLight = current && (!open || PointerIn(widget, item->rect));
         TPainterMenuCanvas canvas(*painter, item->font);
-        canvas.SetBrushColor(ToColorRef(item->palette.color(QPalette::Window)));
-        canvas.SetFontColor(ToColorRef(item->palette.color(QPalette::WindowText)));
+        canvas.SetBrushColor(QColorToColor(item->palette.color(QPalette::Window)));
+        canvas.SetFontColor(QColorToColor(item->palette.color(QPalette::WindowText)));
         DrawMenuBarItem(canvas, ItemView(*item, 0), ToMenuRect(item->rect), state);
         return;
     }

@@ -8,6 +8,7 @@
 #include "map/controls/MapCache.h"
 #include "map/controls/MapDownload.h"
 #include "map/controls/MapFind.h"
+#include "map/controls/MapLayersEdit.h"
 #include "map/controls/MapNavigate.h"
 #include "map/controls/MapStateSelector.h"
 #include "platform/Cp1251.h"
@@ -46,9 +47,13 @@ TUrbano::TUrbano(QWidget* parent) : QWidget(parent)
 {
     // The tool windows are one set per process: the first control makes them
     // and deletes them; a later one shares them while they last.
-    FOwnsToolWindows = !MapFind && !MapStateSelector;
+    FOwnsToolWindows = !MapFind && !MapStateSelector && !MapLayersEdit;
     if (FOwnsToolWindows) {
-        CreateLayersEdit();
+        auto* layersEdit = new TMapLayersEdit();
+        layersEdit->SetReadOnly(true);
+        layersEdit->OnMapVisibleChange = [this](QObject*) { LayersVisibleChange(); };
+        layersEdit->OnCommsVisibleChange = [this](QObject*) { LayersVisibleChange(); };
+        MapLayersEdit = layersEdit;
         MapStateSelector = new TMapStateSelector();
         MapFind = new TMapFind();
         MapFind->OnFocused = [this](QObject* sender, int64_t x, int64_t y) {
@@ -67,10 +72,8 @@ TUrbano::~TUrbano()
     FDestroying = true;
     if (FDownload)
         FDownload->Abort();
-    if (Document) {
-        Document->RemoveListener(this);
+    if (Document)
         Document->SetWindow(nullptr, 0, 0, 0, 0);
-    }
     for (TMapNavigate* navigator : {FXNavigator.data(), FYNavigator.data()})
         if (navigator)
             navigator->Map = nullptr;
@@ -88,18 +91,9 @@ TUrbano::~TUrbano()
     }
 }
 
-void TUrbano::CreateLayersEdit()
-{
-    // The layers editor joins here once it exists: a read-only TMapLayersEdit
-    // without parent whose two visibility events call LayersVisibleChange.
-}
-
 void TUrbano::NewDocument()
 {
-    if (Document)
-        Document->RemoveListener(this);
     Document = std::make_unique<TMapDocument>();
-    Document->AddListener(this);
     Document->Pages->Add();
 }
 
@@ -382,6 +376,10 @@ void TUrbano::CentreView(TMapPage& page, int64_t x, int64_t y)
 
 // ---- Navigators and tool windows ------------------------------------------------------------
 
+TMapNavigate* TUrbano::XNavigator() const { return FXNavigator; }
+
+TMapNavigate* TUrbano::YNavigator() const { return FYNavigator; }
+
 void TUrbano::set_XNavigator(TMapNavigate* navigator)
 {
     FXNavigator = navigator;
@@ -425,16 +423,20 @@ void TUrbano::OnFindFocused(QObject*, int64_t x, int64_t y)
 
 void TUrbano::LayersVisibleChange() { Paint(); }
 
+namespace {
+TMapLayersEdit* LayersEditOfProcess() { return dynamic_cast<TMapLayersEdit*>(MapLayersEdit); }
+}  // namespace
+
 bool TUrbano::get_LayersEdit() const
 {
-    // Hook: the layers editor's window, once the editor exists.
-    return false;
+    const TMapLayersEdit* edit = LayersEditOfProcess();
+    return edit && edit->get_Visible();
 }
 
 void TUrbano::set_LayersEdit(bool shown)
 {
-    // Hook: shows or hides the layers editor's window, once the editor exists.
-    (void)shown;
+    if (TMapLayersEdit* edit = LayersEditOfProcess())
+        edit->set_Visible(shown);
 }
 
 bool TUrbano::get_FindDialog() const { return MapFind && MapFind->get_Visible(); }
@@ -455,21 +457,4 @@ void TUrbano::SetFindPage(TMapPage* page)
 {
     if (MapFind)
         MapFind->SetPage(page);
-}
-
-// ---- Listener ---------------------------------------------------------------------------
-
-void TUrbano::PageDeleting(TMapDocument&, TMapPage& page)
-{
-    if (MapLayersEdit && MapLayersEdit->ShownPage() == &page)
-        MapLayersEdit->SetPage(nullptr);
-}
-
-void TUrbano::ContentDeleting(TMapDocument& document)
-{
-    if (!MapLayersEdit || !MapLayersEdit->ShownPage())
-        return;
-    for (int i = 0; i < document.Pages->Count(); ++i)
-        if (document.Pages->Get(i) == MapLayersEdit->ShownPage())
-            MapLayersEdit->SetPage(nullptr);
 }

@@ -37,7 +37,7 @@ struct TShiftState {
     Qt::MouseButtons Buttons;
 };
 
-class TUrbano : public QWidget, public TMapWindow, public TMapDocumentListener {
+class TUrbano : public QWidget, public TMapWindow {
     Q_OBJECT
     Q_PROPERTY(QString FileName READ FileName WRITE set_FileName)
     Q_PROPERTY(QString Proxy MEMBER Proxy)
@@ -107,8 +107,8 @@ public:
 
     void set_XNavigator(TMapNavigate* navigator);
     void set_YNavigator(TMapNavigate* navigator);
-    TMapNavigate* XNavigator() const { return FXNavigator; }
-    TMapNavigate* YNavigator() const { return FYNavigator; }
+    TMapNavigate* XNavigator() const;
+    TMapNavigate* YNavigator() const;
     // Moves the view to the point the two navigators show; nothing unless
     // both are set.
     void Navigate();
@@ -134,10 +134,6 @@ public:
     // TMapWindow: schedules an update.
     void PaintPage(TMapPage& page) override;
 
-    // TMapDocumentListener: lets the layers editor go of what goes away.
-    void PageDeleting(TMapDocument& document, TMapPage& page) override;
-    void ContentDeleting(TMapDocument& document) override;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -149,8 +145,6 @@ protected:
 private:
     void FormResize();
     void NewDocument();
-    // The hook that makes the process's layers editor, read-only.
-    void CreateLayersEdit();
     // Downloads the address into the cache file; false when it failed. Sets
     // gone when the control was destroyed during the wait.
     bool Download(const QString& address, const QString& cacheFile, bool& gone);

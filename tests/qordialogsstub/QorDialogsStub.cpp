@@ -71,6 +71,11 @@ int StubParamDialog(const char* caption, const char* dialogTemplate, void* data,
     record->Pointer = data;
     record->Width = width;
     record->Height = height;
+    const size_t size = std::min(record->RecordSize, sizeof record->RecordSeen);
+    if (data != nullptr && size > 0) {
+        std::memcpy(record->RecordSeen, data, size);
+        std::memcpy(data, record->Reply, std::min({record->ReplySize, size, sizeof record->Reply}));
+    }
     return record->Result;
 }
 

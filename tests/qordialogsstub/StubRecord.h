@@ -26,6 +26,12 @@ struct TStubRecord {
     // (no zero added), at most the buffer's documented size.
     char Reply[2048];
     size_t ReplySize;
+    // _ParamDialog, when RecordSize is set: the first RecordSize bytes of the
+    // data record (at most 1024) as the call got them, kept in RecordSeen, and
+    // then, when ReplySize is set, the first ReplySize bytes of Reply (at most
+    // RecordSize) written over the record, as a user's edits.
+    size_t RecordSize;
+    char RecordSeen[1024];
 };
 
 extern "C" TStubRecord QorStubRecord;

@@ -9,7 +9,6 @@
 #include "converter/windows/OptForm.h"
 #include "converter/windows/QorDialogs.h"
 #include "map/MapDocument.h"
-#include "map/controls/MapNavigate.h"
 #include "map/controls/MenuStyle.h"
 #include "map/controls/Urbano.h"
 #include "outside/qordialogs/DialogTemplate.h"

@@ -1,0 +1,59 @@
+#include "map/controls/ToolWindow.h"
+
+#include "map/MapDocument.h"
+#include "platform/Exceptions.h"
+
+#include <QCoreApplication>
+
+#include <exception>
+
+void RunCommand(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const Exception& e) {
+        ShowMapMessage(e.Message());
+    } catch (const std::exception& e) {
+        ShowMapMessage(e.what());
+    } catch (...) {
+        ShowMapMessage("Unknown error");
+    }
+}
+
+QWidget* CreateToolWindow(QWidget* parentControl, const QString& caption)
+{
+    QWidget* form = nullptr;
+    if (parentControl != nullptr) {
+        form = new QWidget(parentControl);
+    } else {
+        form = new QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                                        Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                        Qt::WindowCloseButtonHint);
+    }
+    form->setWindowTitle(caption);
+    form->setGeometry(10, 50, 200, 300);
+    form->hide();
+    return form;
+}
+
+TToolWindowHolder::TToolWindowHolder(QWidget* form) : FForm(form)
+{
+    // A window without a parent belongs to the application as well: it goes
+    // when the application quits, if its tool has not destroyed it before.
+    if (form != nullptr && form->parentWidget() == nullptr && QCoreApplication::instance())
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, form,
+                         [form] { delete form; });
+}
+
+TToolWindowHolder::~TToolWindowHolder() { delete FForm.data(); }
+
+void TDocumentWatch::Watch(TMapDocument* document)
+{
+    if (document == FDocument)
+        return;
+    if (FDocument != nullptr)
+        FDocument->RemoveListener(FListener);
+    FDocument = document;
+    if (FDocument != nullptr)
+        FDocument->AddListener(FListener);
+}
