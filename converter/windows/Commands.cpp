@@ -17,7 +17,7 @@ void ShowException(std::exception_ptr error)
     }
 }
 
-void RunCommand(const std::function<void()>& command)
+void GuardCommand(const std::function<void()>& command)
 {
     try {
         command();
