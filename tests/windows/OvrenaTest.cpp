@@ -232,6 +232,14 @@ TEST_F(OvrenaTest, TheRoadThroughTheMenu)
     EXPECT_TRUE(driver.Ran());
     EXPECT_EQ(FolderAsked, 1);
     EXPECT_FALSE(QDir(File("mobile")).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(Messages.empty()) << Messages.front();
+
+    // A folder that cannot be written: the export's errors are shown.
+    FolderAnswer = File("map/inside a file");
+    TModalDriver again([&](QWidget* dialog) { Click(Button(dialog, "Ok")); });
+    Ovrena->MenuItem("N9")->trigger();
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_NE(Messages[0].find("inside a file"), std::string::npos) << Messages[0];
 }
 
 TEST_F(OvrenaTest, ADamagedSchematicKeepsTheOpenOne)
