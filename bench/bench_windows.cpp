@@ -170,13 +170,5 @@ BENCHMARK(BM_StartUntilLibrary)->UseManualTime()->Iterations(5)->Unit(benchmark:
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+// The windows need a widget application.
+int main(int argc, char** argv) { return RunBenchmarksWith<QApplication>(argc, argv); }
