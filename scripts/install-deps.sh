@@ -3,10 +3,11 @@
 set -euo pipefail
 
 # clang and its sanitizer run time build the tests a second time under
-# clang's checks (scripts/test.sh --sanitize-clang).
+# clang's checks (scripts/test.sh --sanitize-clang); Qt's tools package
+# brings the interface of Qt Designer's widget plugins.
 packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation fontconfig
           libgtest-dev googletest libbenchmark-dev nlohmann-json3-dev
-          clang libclang-rt-14-dev
+          clang libclang-rt-14-dev qt6-tools-dev
           xvfb xauth)
 # xvfb: the test of the whole program runs it on a virtual X display.
 

@@ -130,8 +130,12 @@ bool TMapDownload::Get(const QUrl& address, const QString& target, const TMapPro
         FError = FReply->errorString();
     if (FError.isEmpty() && (status < 200 || status > 299))
         FError = QStringLiteral("the server answered %1").arg(status);
-    if (FError.isEmpty() && FReply->header(QNetworkRequest::ContentLengthHeader).isValid() &&
-        FReceived != FTotal)
+    // A compressed body (Qt asks for one and unpacks it) is checked by Qt
+    // against its length; a plain one is checked here.
+    const QByteArray encoding = FReply->rawHeader("Content-Encoding").trimmed().toLower();
+    const bool plain = encoding.isEmpty() || encoding == "identity";
+    if (FError.isEmpty() && plain &&
+        FReply->header(QNetworkRequest::ContentLengthHeader).isValid() && FReceived != FTotal)
         FError = QStringLiteral("the body is shorter than its Content-Length");
     QNetworkReply* reply = FReply;
     FReply = nullptr;

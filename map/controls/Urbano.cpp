@@ -121,6 +121,9 @@ void TUrbano::paintEvent(QPaintEvent*)
     if (FBackBuffer.size() != size())
         FBackBuffer = QImage(size(), QImage::Format_RGB32);
     TMapPage* page = CurrentPage();
+    // A new document is bound at its first paint.
+    if (page && page->Window != this && !FDestroying)
+        Document->SetWindow(this, 0, 0, width(), height());
     {
         TPainterDC dc(FBackBuffer);
         if (page && page->Window == this) {
@@ -179,17 +182,23 @@ void TUrbano::mouseReleaseEvent(QMouseEvent* event)
     FormMouseUp(event->button(), ShiftOf(*event), p.x(), p.y());
 }
 
+void TUrbano::FireMouseEvent(const TMapMouseEvent& event, Qt::MouseButton button, TShiftState shift,
+                             int x, int y)
+{
+    TMapPage* page = CurrentPage();
+    if (!event || !page)
+        return;
+    int64_t mapX = 0, mapY = 0;
+    MapPoint(*page, x, y, mapX, mapY);
+    event(this, button, shift, mapX, mapY);
+}
+
 void TUrbano::FormMouseDown(Qt::MouseButton button, TShiftState shift, int x, int y)
 {
     LastX = x;
     LastY = y;
     Moved = false;
-    TMapPage* page = CurrentPage();
-    if (OnMapMouseDown && page) {
-        int64_t mapX = 0, mapY = 0;
-        MapPoint(*page, x, y, mapX, mapY);
-        OnMapMouseDown(this, button, shift, mapX, mapY);
-    }
+    FireMouseEvent(OnMapMouseDown, button, shift, x, y);
     ButtonDown = true;
 }
 
@@ -229,15 +238,10 @@ void TUrbano::FormMouseUp(Qt::MouseButton button, TShiftState shift, int x, int 
 {
     LastX = x;
     LastY = y;
-    TMapPage* page = CurrentPage();
-    if (OnMapMouseUp && page) {
-        int64_t mapX = 0, mapY = 0;
-        MapPoint(*page, x, y, mapX, mapY);
-        OnMapMouseUp(this, button, shift, mapX, mapY);
-    }
+    FireMouseEvent(OnMapMouseUp, button, shift, x, y);
     ButtonDown = false;
     // The handler may have replaced the document.
-    page = CurrentPage();
+    TMapPage* page = CurrentPage();
     if (!(OnMapObjectClick || OnCommObjectClick || CommStateSelector) || Moved || !page)
         return;
     ClickSearch(*page, button, shift, x, y, FReleaseScreen);

@@ -155,6 +155,10 @@ private:
     TMapPage* CurrentPage() const;
     // The map point of a pixel of the control on the current page.
     void MapPoint(const TMapPage& page, int x, int y, int64_t& mapX, int64_t& mapY) const;
+    // Calls the press or release event, when assigned, with the map point of
+    // the pixel on the current page; nothing without a current page.
+    void FireMouseEvent(const TMapMouseEvent& event, Qt::MouseButton button, TShiftState shift,
+                        int x, int y);
     void ClickSearch(TMapPage& page, Qt::MouseButton button, TShiftState shift, int x, int y,
                      QPoint screen);
 

@@ -288,6 +288,18 @@ TEST_F(UrbanoHttp, LongerBodyThanItsLengthKeepsTheLength)
     EXPECT_EQ(ObjectCount(*Control), 1);
 }
 
+TEST_F(UrbanoHttp, CompressedBodyIsUnpacked)
+{
+    const QByteArray map = MapBytes();
+    // A zlib stream: qCompress's output without its 4-byte length.
+    Server.Answers = {
+        WholeAnswer(200, "OK", qCompress(map).mid(4), "Content-Encoding: deflate\r\n")};
+    Control->set_FileName(Server.Url("/packed.kiv"));
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(QFileInfo(Cache + "packed.kiv").size(), map.size());
+    EXPECT_EQ(ObjectCount(*Control), 1);
+}
+
 TEST_F(UrbanoHttp, HtmlBodyIsNoMap)
 {
     Server.Answers = {WholeAnswer(200, "OK", "<html><body>Not here</body></html>",
