@@ -282,14 +282,22 @@ private:
     std::string FLabel;
 };
 
-// The main of a benchmark program that measures or draws text: fonts need a
-// GUI application (offscreen).
-inline int RunBenchmarksWithGuiApplication(int argc, char** argv)
+// The main of a benchmark program inside an application of the given class
+// (QApplication for windows), on the offscreen platform.
+template <class App>
+int RunBenchmarksWith(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    App app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+// The main of a benchmark program that measures or draws text: fonts need a
+// GUI application (offscreen).
+inline int RunBenchmarksWithGuiApplication(int argc, char** argv)
+{
+    return RunBenchmarksWith<QGuiApplication>(argc, argv);
 }

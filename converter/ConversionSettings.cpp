@@ -87,7 +87,9 @@ std::string ColorText(uint32_t color)
 
 }  // namespace
 
-TConversionSettings::TConversionSettings() : TableFileName("default.ovtb")
+TConversionSettings::TConversionSettings()
+    : TableFileName("default.ovtb")
+    , LibraryFileName("defaultc.mrk")
 {
     for (int i = 0; i < VoltageClassCount; ++i)
         ColorTexts[i] = Cp1251(VoltageClasses[i].InitialColor);
@@ -180,15 +182,21 @@ bool TConversionSettings::SaveTable(const QString& fileName, std::string* error)
     return SaveBytesToFile(fileName, bytes, error);
 }
 
-TTableLoad TConversionSettings::LoadTable(const QString& fileName)
+TTableLoad TConversionSettings::LoadTable(const QString& fileName, std::string* damage)
 {
     TFileBuffer file;
     bool tooLarge = false;
-    if (!LoadBytesFromFile(fileName, file, &tooLarge))
+    if (!LoadBytesFromFile(fileName, file, &tooLarge)) {
         // No table the system writes comes near 4 GiB (its writes stop
         // there); such a file is not read at all.
+        if (tooLarge && damage)
+            *damage = Cp1251(u8"файл больше 4 ГиБ");
         return tooLarge ? TTableLoad::Damaged : TTableLoad::Missing;
-    return ReadTable(file);
+    }
+    const TTableLoad result = ReadTable(file);
+    if (result == TTableLoad::Damaged && damage)
+        *damage = file.DamageReport();
+    return result;
 }
 
 TTableLoad TConversionSettings::ReadTable(TFileBuffer& file)

@@ -52,6 +52,10 @@ public:
     std::array<int, LineTypeCount> LineWidths;
     // The table file, relative to the program folder ("default.ovtb").
     std::string TableFileName;
+    // The element-library file text that the settings file keeps and the
+    // options window shows ("defaultc.mrk"); the library read at start is
+    // always "defaultc1.mrk", whatever this says.
+    std::string LibraryFileName;
     // The element library of the map document; none when it could not be loaded.
     TMapCommLevels* ElementLibrary = nullptr;
 
@@ -78,7 +82,9 @@ public:
     // old file then left as it was and error (when given) set to the reason in
     // code page 1251.
     bool SaveTable(const QString& fileName, std::string* error = nullptr) const;
-    TTableLoad LoadTable(const QString& fileName);
+    // damage, when given, receives where and how a damaged file is damaged
+    // (code page 1251).
+    TTableLoad LoadTable(const QString& fileName, std::string* damage = nullptr);
     // The same on bytes in memory.
     std::vector<uint8_t> TableBytes() const;
     TTableLoad ReadTable(TFileBuffer& file);

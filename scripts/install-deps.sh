@@ -7,7 +7,9 @@ set -euo pipefail
 # brings the interface of Qt Designer's widget plugins.
 packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation fontconfig
           libgtest-dev googletest libbenchmark-dev nlohmann-json3-dev
-          clang libclang-rt-14-dev qt6-tools-dev)
+          clang libclang-rt-14-dev qt6-tools-dev
+          xvfb xauth)
+# xvfb: the test of the whole program runs it on a virtual X display.
 
 missing=()
 for p in "${packages[@]}"; do
