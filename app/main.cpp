@@ -19,7 +19,7 @@ int main(int argc, char** argv)
             Ovrena->show();
             application.exec();
         } catch (...) {
-            ShowException(std::current_exception());
+            ShowMapException(std::current_exception());
         }
         StopWindows();
     } catch (...) {

@@ -83,7 +83,7 @@ void BM_ConvertCommand(benchmark::State& state)
             Settle();
             const int before = Ovrena->Urb()->RenderCount();
             const double seconds = TimeSeconds([&] {
-                GuardCommand([] { Ovrena->Test1Click(); });
+                RunCommand([] { Ovrena->Test1Click(); });
                 Settle();  // the repaint
             });
             renders[s] = Ovrena->Urb()->RenderCount() - before;

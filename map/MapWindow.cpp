@@ -1,5 +1,7 @@
 #include "map/MapWindow.h"
 
+#include "platform/Exceptions.h"
+
 #include "map/MapPage.h"
 #include "platform/Cp1251.h"
 #include "platform/PainterDC.h"
@@ -52,4 +54,15 @@ void ShowMapMessage(const std::string& text)
     }
     const QByteArray utf8 = FromCp1251(text).toUtf8();
     std::fprintf(stderr, "%s\n", utf8.constData());
+}
+
+void ShowMapException(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception& e) {
+        ShowMapMessage(e.Message());
+    } catch (...) {
+        ShowMapMessage(std::string());
+    }
 }

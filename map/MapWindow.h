@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -103,3 +104,7 @@ public:
 using TMapMessageSink = std::function<void(const std::string& text)>;
 void SetMapMessageSink(TMapMessageSink sink);
 void ShowMapMessage(const std::string& text);
+// Shows the message of an exception in flight (inside a catch): the system's
+// own exceptions (platform/Exceptions.h) show their message, any other the
+// empty text, as the program's error box does.
+void ShowMapException(std::exception_ptr error);

@@ -6,26 +6,6 @@
 
 #include <QMessageBox>
 
-void ShowException(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const Exception& e) {
-        ShowMapMessage(e.Message());
-    } catch (...) {
-        ShowMapMessage(std::string());
-    }
-}
-
-void GuardCommand(const std::function<void()>& command)
-{
-    try {
-        command();
-    } catch (...) {
-        ShowException(std::current_exception());
-    }
-}
-
 void InstallMessageBox()
 {
     SetMapMessageSink([](const std::string& text) {
@@ -42,7 +22,7 @@ bool TOvrenaApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        ShowException(std::current_exception());
+        ShowMapException(std::current_exception());
         return false;
     }
 }

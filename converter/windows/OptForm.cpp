@@ -129,15 +129,15 @@ TOptForm::TOptForm(QWidget* parent) : QDialog(parent)
         },
         this));
     connect(FCommsList, &QTableView::doubleClicked, this,
-            [this] { GuardCommand([this] { CommsListDblClick(); }); });
+            [this] { RunCommand([this] { CommsListDblClick(); }); });
     FPopupMenu1 = new QMenu(this);
     FPopupMenu1->addAction(Utf8(u8"Смещение"), this,
-                           [this] { GuardCommand([this] { N1Click(); }); });
+                           [this] { RunCommand([this] { N1Click(); }); });
     FPopupMenu1->addAction(Utf8(u8"KIV объект"), this,
-                           [this] { GuardCommand([this] { CommsListDblClick(); }); });
+                           [this] { RunCommand([this] { CommsListDblClick(); }); });
     FPopupMenu1->addSeparator();
     FPopupMenu1->addAction(Utf8(u8"Сохранить"), this,
-                           [this] { GuardCommand([this] { N3Click(); }); });
+                           [this] { RunCommand([this] { N3Click(); }); });
     FCommsList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FCommsList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         FPopupMenu1->exec(FCommsList->viewport()->mapToGlobal(at));
@@ -149,7 +149,7 @@ TOptForm::TOptForm(QWidget* parent) : QDialog(parent)
     connect(FBitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     FBitBtn2 = new QPushButton(Utf8(u8"Сохранить"), this);
     FBitBtn2->setGeometry(208, 312, 75, 25);
-    connect(FBitBtn2, &QPushButton::clicked, this, [this] { GuardCommand([this] { N3Click(); }); });
+    connect(FBitBtn2, &QPushButton::clicked, this, [this] { RunCommand([this] { N3Click(); }); });
 
     ShowSettings();
 }

@@ -69,7 +69,7 @@ TOvrena::TOvrena(QWidget* parent) : QMainWindow(parent)
     FSplitter1->setStretchFactor(1, 1);
     FSplitter1->setSizes({257, 567 - 257 - 3});
     setCentralWidget(FSplitter1);
-    connect(FSde, &THTSDEForm2::OnCreate, this, [this] { GuardCommand([this] { sdeCreate(); }); });
+    connect(FSde, &THTSDEForm2::OnCreate, this, [this] { RunCommand([this] { sdeCreate(); }); });
 
     FQorDialogs1 = new TQorDialogs(this);
     FQorDialogs1->set_Button1(QStringLiteral("Ok"));
@@ -83,7 +83,7 @@ TOvrena::TOvrena(QWidget* parent) : QMainWindow(parent)
         QAction* action = menu->addAction(Utf8(caption));
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this,
-                [this, handler] { GuardCommand([this, handler] { (this->*handler)(); }); });
+                [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
         return action;
     };
     QMenu* file = bar->addMenu(Utf8(u8"Файл"));
@@ -102,7 +102,7 @@ TOvrena::TOvrena(QWidget* parent) : QMainWindow(parent)
         QAction* action = bar->addAction(Utf8(caption));
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this,
-                [this, handler] { GuardCommand([this, handler] { (this->*handler)(); }); });
+                [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
     };
     barItem("N4", u8"Настройки", &TOvrena::N4Click);
     barItem("N8", u8"О программе", &TOvrena::N8Click);
@@ -127,12 +127,12 @@ void TOvrena::showEvent(QShowEvent* event)
     if (FShown)
         return;
     FShown = true;
-    GuardCommand([this] { FormShow(); });
+    RunCommand([this] { FormShow(); });
 }
 
 void TOvrena::closeEvent(QCloseEvent* event)
 {
-    GuardCommand([this] { FormClose(); });
+    RunCommand([this] { FormClose(); });
     QMainWindow::closeEvent(event);
 }
 

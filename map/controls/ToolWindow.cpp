@@ -13,12 +13,8 @@ void RunCommand(const std::function<void()>& command)
 {
     try {
         command();
-    } catch (const Exception& e) {
-        ShowMapMessage(e.Message());
-    } catch (const std::exception& e) {
-        ShowMapMessage(e.what());
     } catch (...) {
-        ShowMapMessage("Unknown error");
+        ShowMapException(std::current_exception());
     }
 }
 

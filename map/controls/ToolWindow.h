@@ -28,8 +28,9 @@ inline void FireEvent(const TNotifyEvent& event, QObject* sender)
 
 // Runs a command of a window. A failure of the system (a conversion error, a
 // list index error) or any other exception stops the command there, and its
-// message goes to the user through the map message sink (ShowMapMessage), as
-// the application object would show it; nothing crosses Qt's event loop.
+// message goes to the user through the map message sink (ShowMapException:
+// the system's message, or the empty text for any other exception), as the
+// application object shows it; nothing crosses Qt's event loop.
 void RunCommand(const std::function<void()>& command);
 
 // The window of a tool: a stay-on-top tool window with the caption, a close

@@ -218,7 +218,7 @@ TEST_F(OptFormTest, SavingTheTable)
     SaveAnswer = File("copy");
     Row(0).ObjectIndex = 1;
     Row(0).LibraryIndex = 0;
-    GuardCommand([&] { Form.N3Click(); });
+    RunCommand([&] { Form.N3Click(); });
     EXPECT_TRUE(Messages.empty());
     EXPECT_EQ(Filters, std::vector<QString>{U("Таблицы соответствия (*.ovtb)")});
     EXPECT_EQ(FileBytes(File("copy")), Form.Settings().TableBytes());
@@ -226,7 +226,7 @@ TEST_F(OptFormTest, SavingTheTable)
 
     // A failed write names the reason.
     SaveAnswer = File("no such folder/table.ovtb");
-    GuardCommand([&] { Form.N3Click(); });
+    RunCommand([&] { Form.N3Click(); });
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_NE(Messages[0].find("table.ovtb"), std::string::npos) << Messages[0];
 
@@ -236,7 +236,7 @@ TEST_F(OptFormTest, SavingTheTable)
     Form.DefaultColors()->model()->setData(Form.DefaultColors()->model()->index(3, 1), U("синий"),
                                            Qt::EditRole);
     SaveAnswer = File("bad.ovtb");
-    GuardCommand([&] { Form.N3Click(); });
+    RunCommand([&] { Form.N3Click(); });
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0], W(u8"'синий' is not a valid integer value"));
     EXPECT_FALSE(QFile::exists(File("bad.ovtb")));
@@ -244,7 +244,7 @@ TEST_F(OptFormTest, SavingTheTable)
     // Cancelled: nothing.
     Messages.clear();
     SaveAnswer.clear();
-    GuardCommand([&] { Form.N3Click(); });
+    RunCommand([&] { Form.N3Click(); });
     EXPECT_TRUE(Messages.empty());
 }
 

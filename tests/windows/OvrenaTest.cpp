@@ -374,12 +374,12 @@ TEST(CommandsTest, AnErrorOfACommandIsShownAndTheCommandEnds)
     std::vector<std::string> shown;
     SetMapMessageSink([&](const std::string& text) { shown.push_back(text); });
     bool after = false;
-    GuardCommand([&] {
+    RunCommand([&] {
         throw EConvertError("'x' is not a valid integer value");
         after = true;
     });
-    GuardCommand([] { throw 5; });
-    GuardCommand([] { throw std::bad_alloc(); });
+    RunCommand([] { throw 5; });
+    RunCommand([] { throw std::bad_alloc(); });
     SetMapMessageSink(nullptr);
     EXPECT_FALSE(after);
     EXPECT_EQ(shown, (std::vector<std::string>{"'x' is not a valid integer value", "", ""}));
