@@ -3,6 +3,7 @@
 // chained network lines whose ends meet, and the reporting of every figure
 // beside its baseline measured in the same run.
 
+#include "CityDocument.h"
 #include "map/MapDocument.h"
 #include "platform/Cp1251.h"
 
