@@ -524,6 +524,12 @@ int main(int argc, char** argv)
         return LoadChild(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--city-child") == 0)
         return CityChild(argv[2], argc, argv);
+    // For the profilers: the city of a density into a file, which --city-child then opens.
+    if (argc == 4 && std::strcmp(argv[1], "--write-city") == 0) {
+        const int density = std::atoi(argv[2]);
+        auto doc = MakeCityDocument(100000 * density, 50000 * density);
+        return doc->SaveToFile(QString::fromLocal8Bit(argv[3])) == MapFileOK ? 0 : 1;
+    }
     for (const int density : {1, 10}) {
         if (density == 10 && !LargeCity())
             continue;

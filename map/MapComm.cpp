@@ -22,7 +22,10 @@ TMapComm::TMapComm(TParams* params, TMapCommLevels* levelSet, TMapComms* level, 
 TMapComm::~TMapComm()
 {
     Destroying = true;
-    Clear();
+    // Each node lets go of the indices itself; the line's box and states no
+    // longer matter.
+    while (!FNodes.empty())
+        FNodes.pop_back();
 }
 
 TMapMarks* TMapComm::Marks() const { return LevelSet ? LevelSet->Marks() : nullptr; }

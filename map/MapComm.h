@@ -643,7 +643,10 @@ private:
     const std::vector<TMapCommNode*>* FTraceQueue = nullptr;
     friend struct TTraceProbe;  // tests: the round counter near its wrap-around
 
-    // Declared before the levels: the nodes leave them while being destroyed.
+    // Set by the destructor: the levels, lines and nodes then go without
+    // changing links or leaving the indices, which go with the set.
+    bool FTearingDown = false;
+    // Declared before the levels, which go first.
     TNodeIndex FNodeIndex;
     TLinkIndex FLinkIndex{*this};
     std::vector<std::unique_ptr<TMapComms>> FLevels;

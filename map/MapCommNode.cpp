@@ -20,7 +20,7 @@ TMapCommNode::TMapCommNode(int32_t x, int32_t y, TMapCommLevels* levelSet, TMapC
 
 TMapCommNode::~TMapCommNode()
 {
-    if (LevelSet) {
+    if (LevelSet && !LevelSet->FTearingDown) {
         DeleteLinks();
         LevelSet->FNodeIndex.Leave(this);
     }

@@ -161,6 +161,9 @@ TMapCommLevels::TMapCommLevels(TMapMarks* marks, TMapPage* page)
 
 TMapCommLevels::~TMapCommLevels()
 {
+    // The set goes whole, with both its indices: no link is renumbered or
+    // dropped, and no node leaves the indices, one at a time.
+    FTearingDown = true;
     while (!FLevels.empty())
         Delete(Count() - 1);
 }
@@ -211,8 +214,10 @@ void TMapCommLevels::Delete(int index)
     if (index < 0 || index >= Count())
         return;
     const TMapDocument::TDeletion deletion(FNoticeDocument, *FLevels[index]);
-    ChangeLinks(TLinkChange::RemoveToLevel(index));
-    ChangeLinks(TLinkChange::ShiftLevels(index, -1));
+    if (!FTearingDown) {
+        ChangeLinks(TLinkChange::RemoveToLevel(index));
+        ChangeLinks(TLinkChange::ShiftLevels(index, -1));
+    }
     FLevels[index].reset();
     FLevels.erase(FLevels.begin() + index);
     RenumberLevels(index);
