@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 TMapComm::TMapComm(TParams* params, TMapCommLevels* levelSet, TMapComms* level, TMapPage* page,
                    int kind)
@@ -91,9 +92,20 @@ void TMapComm::UpdateBounds()
     }
 }
 
-std::unique_ptr<TMapCommNode> TMapComm::MakeNode(int32_t x, int32_t y, bool entered)
+TNodeHolder TMapComm::MakeNode(int32_t x, int32_t y, bool entered)
 {
-    return std::make_unique<TMapCommNode>(x, y, LevelSet, this, Page, entered);
+    TNodePool* pool = LevelSet ? &LevelSet->FNodePool : nullptr;
+    void* place = pool ? pool->Allocate() : ::operator new(sizeof(TMapCommNode));
+    try {
+        return TNodeHolder(new (place) TMapCommNode(x, y, LevelSet, this, Page, entered),
+                           TNodeRelease{pool});
+    } catch (...) {
+        if (pool)
+            pool->Release(place);
+        else
+            ::operator delete(place);
+        throw;
+    }
 }
 
 void TMapComm::RenumberNodes(int from)
@@ -212,13 +224,17 @@ void TMapComm::LinkCoincident(int index)
         }
         return;
     }
-    const TNodeIndex::TBucket* here = LevelSet->FNodeIndex.Here(node);
-    if (!here || here->Count < 2)
+    const TMapCommNode* here = TNodeIndex::Here(node);
+    TMapCommNode* first = nullptr;  // the first other node there
+    int others = 0;
+    for (const TMapCommNode* n = here; n; n = n->FNextHere)
+        if (n != &node && others++ == 0)
+            first = const_cast<TMapCommNode*>(n);
+    if (others == 0)
         return;
-    if (here->Count == 2) {
+    if (others == 1) {
         // The usual case: one line end meets another.
-        TMapCommNode* other = here->Get(0) == &node ? here->Get(1) : here->Get(0);
-        link(other->Line->LevelIndex(), other->Line->FIndex, other->FIndex, *other);
+        link(first->Line->LevelIndex(), first->Line->FIndex, first->FIndex, *first);
         return;
     }
     struct TCandidate {
@@ -226,9 +242,9 @@ void TMapComm::LinkCoincident(int index)
         TMapCommNode* Node;
     };
     std::vector<TCandidate> found;
-    found.reserve(here->Count - 1);
-    for (int i = 0; i < here->Count; ++i) {
-        TMapCommNode* other = here->Get(i);
+    found.reserve(size_t(others));
+    for (const TMapCommNode* n = here; n; n = n->FNextHere) {
+        TMapCommNode* other = const_cast<TMapCommNode*>(n);
         if (other != &node)
             found.push_back(
                 {{other->Line->LevelIndex(), other->Line->FIndex, other->FIndex}, other});
