@@ -187,24 +187,32 @@ uint32_t TMapCommNode::WriteToFile(TFileBuffer& file, uint32_t offset) const
 {
     return GuardWrite([&] {
         TChunkWriter w(file, offset, ChunkTag::MapCommNode);
-        w.I32(X);
-        w.I32(Y);
-        w.U32(FlagWord());
-        w.I32(LayerIndex);
-        w.I32(ObjectIndex);
-        w.U32(Reserved);
-        w.U32(OnColor);
-        w.U32(OffColor);
-        w.U32(static_cast<uint32_t>(FLinks.size()));
+        // The fields and the links in runs of words from the stack: a map holds
+        // millions of nodes, and none of them allocates to be written.
+        const uint32_t head[9] = {uint32_t(X),
+                                  uint32_t(Y),
+                                  FlagWord(),
+                                  uint32_t(LayerIndex),
+                                  uint32_t(ObjectIndex),
+                                  Reserved,
+                                  OnColor,
+                                  OffColor,
+                                  static_cast<uint32_t>(FLinks.size())};
+        w.U32s(head, 9);
         static_assert(sizeof(TCommLink) == 4 * sizeof(uint32_t));
-        std::vector<uint32_t> words(FLinks.size() * 4);
-        for (size_t i = 0; i < FLinks.size(); ++i) {
-            words[4 * i] = uint32_t(FLinks[i].Level);
-            words[4 * i + 1] = uint32_t(FLinks[i].Line);
-            words[4 * i + 2] = uint32_t(FLinks[i].Node);
-            words[4 * i + 3] = uint32_t(FLinks[i].Type);
+        constexpr size_t Run = 16;
+        uint32_t words[4 * Run];
+        for (size_t i = 0; i < FLinks.size(); i += Run) {
+            const size_t n = std::min(Run, FLinks.size() - i);
+            for (size_t k = 0; k < n; ++k) {
+                const TCommLink& link = FLinks[i + k];
+                words[4 * k] = uint32_t(link.Level);
+                words[4 * k + 1] = uint32_t(link.Line);
+                words[4 * k + 2] = uint32_t(link.Node);
+                words[4 * k + 3] = uint32_t(link.Type);
+            }
+            w.U32s(words, 4 * n);
         }
-        w.U32s(words.data(), words.size());
         return w.Finish();
     });
 }
