@@ -3,6 +3,10 @@
 
 #include <new>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 #define URBANO_NODES_FROM_HEAP 1
 #elif defined(__has_feature)
@@ -13,16 +17,28 @@
 
 namespace {
 
-// Nodes per slab: large enough that a load makes few, small enough that a
-// level set of a handful of nodes keeps little unused.
-constexpr size_t SlabNodes = 1024;
+// Slabs grow with the set: the first holds 16 nodes (most sets of a document
+// hold few), the next 1024, and from the third on each is one large page of
+// 2 MiB, aligned to it, so that a large map is touched a large page at a time
+// instead of 4 KiB at a time.
+constexpr size_t LargePage = 2u << 20;
+size_t SlabBytes(size_t made)
+{
+    return made == 0   ? 16 * sizeof(TMapCommNode)
+           : made == 1 ? 1024 * sizeof(TMapCommNode)
+                       : LargePage;
+}
+std::align_val_t SlabAlignment(size_t made)
+{
+    return std::align_val_t(made < 2 ? alignof(TMapCommNode) : LargePage);
+}
 
 }  // namespace
 
 TNodePool::~TNodePool()
 {
-    for (void* slab : FSlabs)
-        ::operator delete(slab, std::align_val_t(alignof(TMapCommNode)));
+    for (size_t s = 0; s < FSlabs.size(); ++s)
+        ::operator delete(FSlabs[s], SlabAlignment(s));
 }
 
 void* TNodePool::Allocate()
@@ -36,13 +52,16 @@ void* TNodePool::Allocate()
         return place;
     }
     if (FLeft == 0) {
-        // The first slab of a set is small: most sets of a document hold few nodes.
-        const size_t nodes = FSlabs.empty() ? 16 : SlabNodes;
-        FSlabs.reserve(FSlabs.size() + 1);
-        FNext = static_cast<char*>(
-            ::operator new(nodes * sizeof(TMapCommNode), std::align_val_t(alignof(TMapCommNode))));
+        const size_t made = FSlabs.size();
+        const size_t bytes = SlabBytes(made);
+        FSlabs.reserve(made + 1);
+        FNext = static_cast<char*>(::operator new(bytes, SlabAlignment(made)));
+#ifdef __linux__
+        if (bytes == LargePage)
+            madvise(FNext, bytes, MADV_HUGEPAGE);
+#endif
         FSlabs.push_back(FNext);
-        FLeft = nodes;
+        FLeft = bytes / sizeof(TMapCommNode);
     }
     void* place = FNext;
     FNext += sizeof(TMapCommNode);
