@@ -207,6 +207,15 @@ inline std::unique_ptr<TMapDocument> MakeBenchDocument(const TBenchDocShape& lay
     return doc;
 }
 
+// The view of about 1% of the city (a tenth of its width and height) at
+// 1280 x 800 pixels, in its middle.
+inline void SetCityView(TMapPage& page)
+{
+    page.SetWindow(nullptr, 0, 0, 1280, 800);
+    page.SetScale(3);  // 42667 x 26667 map units of the 400000 across
+    page.SetOffset(180000, 185000);
+}
+
 // Bytes of the document's map file; 0 when it cannot be written.
 inline uint64_t MapFileSize(const TMapDocument& doc)
 {

@@ -368,15 +368,6 @@ TCityFixture& City(int density)
     return *f;
 }
 
-// The view of about 1% of the city (a tenth of its width and height) at
-// 1280 x 800 pixels, in its middle.
-void SetCityView(TMapPage& page)
-{
-    page.SetWindow(nullptr, 0, 0, 1280, 800);
-    page.SetScale(3);  // 42667 x 26667 map units of the 400000 across
-    page.SetOffset(180000, 185000);
-}
-
 // The child of the city: in a fresh process, QFile::readAll of the file, the
 // first load with its peak and kept memory, the first and a later frame of
 // the 1% view, the close (destroying the document), and a second load and

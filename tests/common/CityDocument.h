@@ -24,8 +24,9 @@ struct TCityShape {
     int Buildings = 0, Lines = 0, Nodes = 0, Links = 0;
 };
 
-inline std::unique_ptr<TMapDocument> MakeCityDocument(int buildings, int lines,
-                                                      TCityShape* shape = nullptr)
+// Without captions, no element has one (for drawing without text).
+inline std::unique_ptr<TMapDocument>
+MakeCityDocument(int buildings, int lines, TCityShape* shape = nullptr, bool captions = true)
 {
     auto doc = std::make_unique<TMapDocument>();
     doc->Values.SetValue(DocMapNameID, Cp1251(u8"Город"));
@@ -60,7 +61,8 @@ inline std::unique_ptr<TMapDocument> MakeCityDocument(int buildings, int lines,
             }
             o.SetColor(0x00A0A0A0 + int32_t(next(64)));
             o.Values.SetValue(ObjectKeyID, std::to_string(i));
-            o.Values.SetValue(ObjectCaptionID, house + std::to_string(i));
+            if (captions)
+                o.Values.SetValue(ObjectCaptionID, house + std::to_string(i));
             o.Values.SetValue(CityFloorsID, std::to_string(1 + next(16)));
             o.Values.SetValue(CityAddressID, street + std::to_string(i));
         }
@@ -89,7 +91,8 @@ inline std::unique_ptr<TMapDocument> MakeCityDocument(int buildings, int lines,
         TMapComm& line = *levels[j % 2]->Get(levels[j % 2]->Add(0));
         line.Color = 0x000000FF + (j % 8) * 0x1000;
         line.SetLineWidth(static_cast<uint8_t>(1 + j % 3));
-        line.Values.SetValue(CommCaptionID, feeder + std::to_string(j));
+        if (captions)
+            line.Values.SetValue(CommCaptionID, feeder + std::to_string(j));
         const int nodes = 2 + int(next(19));
         const int64_t x0 = int64_t(c) * step, y0 = int64_t(r) * step;
         const int64_t x1 = int64_t(c2) * step, y1 = int64_t(r2) * step;
