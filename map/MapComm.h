@@ -520,6 +520,13 @@ public:
     void Enter(TMapCommNode* node);
     void Leave(TMapCommNode* node);
     void Moved(TMapCommNode* node);
+    // While a level set is read, the nodes read stay out of the index (Moved
+    // leaves a node not entered as it is), and EnterHeld enters them all at
+    // the end, asking the memory for the slots of the next nodes while it
+    // enters one: a large map's table is far larger than the caches, and a
+    // node entered on its own waits for its slot every time.
+    void HoldBack() { FHeld = true; }
+    void EnterHeld(const TMapCommLevels& levels);
     // The first of the nodes at the node's own position, itself among them,
     // in no particular order; FNextHere leads from each to the next.
     static const TMapCommNode* Here(const TMapCommNode& node)
@@ -551,6 +558,7 @@ private:
     std::vector<TSlot> FSlots;
     int FShift = 64;
     size_t FUsed = 0;
+    bool FHeld = false;
 };
 
 // For every line a link can name (level, line), the nodes holding links into

@@ -293,7 +293,8 @@ uint32_t TMapCommLevels::ReadFromFile(TFileBuffer& file, uint32_t offset)
 {
     while (!FLevels.empty())
         Delete(0);
-    return GuardRead(file, [&] {
+    FNodeIndex.HoldBack();
+    const uint32_t end = GuardRead(file, [&] {
         TChunkReader r(file, offset);
         if (!r.Expect({ChunkTag::MapCommLevels}, u8"набора сетевых уровней"))
             return r.Finish();
@@ -301,4 +302,12 @@ uint32_t TMapCommLevels::ReadFromFile(TFileBuffer& file, uint32_t offset)
                       [&](uint32_t at) { return FLevels[Add()]->ReadFromFile(file, at); });
         return r.Finish();
     });
+    try {
+        FNodeIndex.EnterHeld(*this);
+    } catch (...) {
+        // Without the memory for the index the nodes not entered yet stay out
+        // of it (nothing placed later links to them); the load says so.
+        MarkReadFailure(file);
+    }
+    return end;
 }

@@ -15,14 +15,24 @@ size_t TNodeIndex::Probe(uint64_t key) const
     return i;
 }
 
+namespace {
+
+// How many slots ahead a walk asks the memory for.
+constexpr size_t Ahead = 16;
+
+}  // namespace
+
 void TNodeIndex::Grow()
 {
     std::vector<TSlot> old(FSlots.empty() ? 1024 : 2 * FSlots.size());
     old.swap(FSlots);
     FShift = 64 - std::countr_zero(FSlots.size());
-    for (const TSlot& slot : old)
-        if (slot.Nodes)
-            FSlots[Probe(slot.Key)] = slot;
+    for (size_t i = 0; i < old.size(); ++i) {
+        if (i + Ahead < old.size() && old[i + Ahead].Nodes)
+            __builtin_prefetch(&FSlots[Home(old[i + Ahead].Key)], 1);
+        if (old[i].Nodes)
+            FSlots[Probe(old[i].Key)] = old[i];
+    }
 }
 
 void TNodeIndex::Erase(size_t i)
@@ -82,10 +92,35 @@ void TNodeIndex::Leave(TMapCommNode* node)
 
 void TNodeIndex::Moved(TMapCommNode* node)
 {
-    if (node->FEntered && node->FIndexedAt == Key(node->X, node->Y))
+    if (node->FEntered ? node->FIndexedAt == Key(node->X, node->Y) : FHeld)
         return;
     Leave(node);
     Enter(node);
+}
+
+void TNodeIndex::EnterHeld(const TMapCommLevels& levels)
+{
+    FHeld = false;
+    // The nodes pass through a ring of the next few: each one's slot is asked
+    // for as it joins, and it enters when it leaves.
+    TMapCommNode* ring[Ahead];
+    size_t count = 0;
+    const auto enter = [&](TMapCommNode* node) {
+        if (2 * (FUsed + 1) > FSlots.size())
+            Grow();
+        Enter(node);
+    };
+    levels.ForEachNode([&](TMapCommNode& node) {
+        if (node.FEntered)
+            return;
+        if (!FSlots.empty())
+            __builtin_prefetch(&FSlots[Home(Key(node.X, node.Y))], 1);
+        if (count >= Ahead)
+            enter(ring[count % Ahead]);
+        ring[count++ % Ahead] = &node;
+    });
+    for (size_t i = count > Ahead ? count - Ahead : 0; i < count; ++i)
+        enter(ring[i % Ahead]);
 }
 
 // ---- Link holders --------------------------------------------------------------
