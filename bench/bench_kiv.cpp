@@ -200,20 +200,26 @@ long long StatusKiB(const char* field)
     return -1;
 }
 
+// Sets the peak of the resident set back to the resident set and returns it
+// in KiB (writing 5 to clear_refs does that), so that the peak after a load
+// less this is the load's own; the peak so far where that cannot be done.
+long long ResetPeak()
+{
+    bool reset = false;
+    {
+        std::ofstream clear("/proc/self/clear_refs");
+        reset = clear && (clear << "5").flush();
+    }
+    return reset ? StatusKiB("VmRSS") : StatusKiB("VmHWM");
+}
+
 // The child: a fresh process (this program run again) that loads the file
 // and prints its resident set before the load, its peak during it, its
 // resident set after it, the load's seconds and result.
 int LoadChild(const char* path)
 {
     auto doc = std::make_unique<TMapDocument>();
-    // Writing 5 to clear_refs sets the peak back to the current resident set,
-    // so that the peak after the load less the set before is the load's own.
-    bool reset = false;
-    {
-        std::ofstream clear("/proc/self/clear_refs");
-        reset = clear && (clear << "5").flush();
-    }
-    const long long before = reset ? StatusKiB("VmRSS") : StatusKiB("VmHWM");
+    const long long before = ResetPeak();
     int code = -1;
     const double seconds =
         TimeSeconds([&] { code = doc->LoadFromFile(QString::fromLocal8Bit(path)); });
@@ -384,12 +390,7 @@ int CityChild(const char* path, int argc, char** argv)
             got = file.readAll().size();
     });
     auto doc = std::make_unique<TMapDocument>();
-    bool reset = false;
-    {
-        std::ofstream clear("/proc/self/clear_refs");
-        reset = clear && (clear << "5").flush();
-    }
-    const long long before = reset ? StatusKiB("VmRSS") : StatusKiB("VmHWM");
+    const long long before = ResetPeak();
     int code = -1;
     const double load = TimeSeconds([&] { code = doc->LoadFromFile(fileName); });
     const long long peak = StatusKiB("VmHWM"), after = StatusKiB("VmRSS");

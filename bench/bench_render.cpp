@@ -166,6 +166,18 @@ double Best(int runs, F&& f)
     return best;
 }
 
+// The best of ten frames of the page's view into the image, and of ten
+// replays of its recorded calls, seconds.
+void TimeFrames(TMapPage& page, QImage& image, const TRecordingDC& recorded, double& frame,
+                double& bare)
+{
+    frame = Best(10, [&] {
+        TPainterDC dc(image);
+        page.PaintView(dc);
+    });
+    bare = Best(10, [&] { Replay(recorded.Calls, image); });
+}
+
 void BM_FullFrame(benchmark::State& state)
 {
     TBenchDocShape shape;  // 100k objects, 50k lines
@@ -182,11 +194,7 @@ void BM_FullFrame(benchmark::State& state)
     QImage image(FrameWidth, FrameHeight, QImage::Format_RGB32);
     double frame = 0, bare = 0;
     for (auto _ : state) {
-        frame = Best(10, [&] {
-            TPainterDC dc(image);
-            page.PaintView(dc);
-        });
-        bare = Best(10, [&] { Replay(recorded.Calls, image); });
+        TimeFrames(page, image, recorded, frame, bare);
         state.SetIterationTime(frame);
     }
     size_t drawn = 0;
@@ -213,11 +221,7 @@ void BM_CityView(benchmark::State& state)
     page.PaintView(recorded);
     double frame = 0, bare = 0;
     for (auto _ : state) {
-        frame = Best(10, [&] {
-            TPainterDC dc(image);
-            page.PaintView(dc);
-        });
-        bare = Best(10, [&] { Replay(recorded.Calls, image); });
+        TimeFrames(page, image, recorded, frame, bare);
         state.SetIterationTime(frame);
     }
     TBenchReport report(state);
