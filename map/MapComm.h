@@ -552,7 +552,8 @@ private:
     // The slot of the key, or the free slot where it would go.
     size_t Probe(uint64_t key) const;
     void Erase(size_t slot);
-    void Grow();
+    // To twice the size, or more when that holds fewer than atLeast slots.
+    void Grow(size_t atLeast = 0);
 
     // Linear probing, at most half full, deletion by shifting back.
     std::vector<TSlot> FSlots;

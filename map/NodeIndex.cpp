@@ -22,9 +22,12 @@ constexpr size_t Ahead = 16;
 
 }  // namespace
 
-void TNodeIndex::Grow()
+void TNodeIndex::Grow(size_t atLeast)
 {
-    std::vector<TSlot> old(FSlots.empty() ? 1024 : 2 * FSlots.size());
+    size_t size = FSlots.empty() ? 1024 : 2 * FSlots.size();
+    while (size < atLeast)
+        size *= 2;
+    std::vector<TSlot> old(size);
     old.swap(FSlots);
     FShift = 64 - std::countr_zero(FSlots.size());
     for (size_t i = 0; i < old.size(); ++i) {
@@ -101,6 +104,12 @@ void TNodeIndex::Moved(TMapCommNode* node)
 void TNodeIndex::EnterHeld(const TMapCommLevels& levels)
 {
     FHeld = false;
+    // A table for as many positions as half the nodes before any grows: the
+    // ends of lines share positions, the inner nodes have their own.
+    size_t held = 0;
+    levels.ForEachNode([&](const TMapCommNode& node) { held += !node.FEntered; });
+    if (2 * FUsed + held > FSlots.size())
+        Grow(2 * FUsed + held);
     // The nodes pass through a ring of the next few: each one's slot is asked
     // for as it joins, and it enters when it leaves.
     TMapCommNode* ring[Ahead];
