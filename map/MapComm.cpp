@@ -434,7 +434,7 @@ uint32_t TMapComm::ReadFromFile(TFileBuffer& file, uint32_t offset)
                          });
         if (LevelSet)
             for (auto& node : FNodes)
-                LevelSet->FNodeIndex.Moved(node.get());
+                LevelSet->FNodeIndex.Placed(node.get());
         Status->Clear();
         MarkIndex = mark;
         UpdateBounds();

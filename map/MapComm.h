@@ -223,15 +223,18 @@ private:
     friend class TNodeIndex;
     friend class TLinkIndex;
 
+    // Stores the position, leaving the position index before and entering it
+    // after (a node not entered enters, unless the index holds nodes back).
+    void Place(int32_t x, int32_t y);
+
     // Bytes of the flag word, low byte first.
     uint8_t FFlagWord[4] = {0x60, 0, 0, 0};
     std::vector<TCommLink> FLinks;
     // Index of the node in its line, kept by the line.
     int FIndex = -1;
-    // Where the node stands in the position index: the key of its position
-    // and its neighbours in the list of the nodes there; FEntered is false for
-    // a node not entered.
-    uint64_t FIndexedAt = 0;
+    // Where the node stands in the position index: its neighbours in the list
+    // of the nodes at its position; FEntered is false for a node not entered.
+    // An entered node leaves the index before its position changes (Place).
     TMapCommNode* FPrevHere = nullptr;
     TMapCommNode* FNextHere = nullptr;
     bool FEntered = false;
@@ -519,8 +522,10 @@ class TNodeIndex {
 public:
     void Enter(TMapCommNode* node);
     void Leave(TMapCommNode* node);
-    void Moved(TMapCommNode* node);
-    // While a level set is read, the nodes read stay out of the index (Moved
+    // A node not entered enters at its position, unless nodes are held back;
+    // an entered one is where it stands already.
+    void Placed(TMapCommNode* node);
+    // While a level set is read, the nodes read stay out of the index (Placed
     // leaves a node not entered as it is), and EnterHeld enters them all at
     // the end, asking the memory for the slots of the next nodes while it
     // enters one: a large map's table is far larger than the caches, and a

@@ -130,19 +130,30 @@ void TMapCommNode::ChangeLinks(const TLinkChange& change)
 
 // ---- Position and the object under the node ----------------------------------------
 
+void TMapCommNode::Place(int32_t x, int32_t y)
+{
+    if (!LevelSet) {
+        X = x;
+        Y = y;
+        return;
+    }
+    if (FEntered && x == X && y == Y)
+        return;
+    LevelSet->FNodeIndex.Leave(this);
+    X = x;
+    Y = y;
+    LevelSet->FNodeIndex.Placed(this);
+}
+
 void TMapCommNode::SetX(int32_t x)
 {
-    X = x;
-    if (LevelSet)
-        LevelSet->FNodeIndex.Moved(this);
+    Place(x, Y);
     RecheckObject();
 }
 
 void TMapCommNode::SetY(int32_t y)
 {
-    Y = y;
-    if (LevelSet)
-        LevelSet->FNodeIndex.Moved(this);
+    Place(X, y);
     RecheckObject();
 }
 
@@ -227,10 +238,7 @@ uint32_t TMapCommNode::ReadFromFile(TFileBuffer& file, uint32_t offset)
         for (uint32_t& word : head)
             word = file.ReadU32();
         const uint32_t n = file.ReadU32();
-        X = int32_t(head[0]);
-        Y = int32_t(head[1]);
-        if (LevelSet)
-            LevelSet->FNodeIndex.Moved(this);
+        Place(int32_t(head[0]), int32_t(head[1]));
         SetFlagWord(head[2]);
         LayerIndex = int32_t(head[3]);
         ObjectIndex = int32_t(head[4]);

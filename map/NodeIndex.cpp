@@ -70,7 +70,6 @@ void TNodeIndex::Enter(TMapCommNode* node)
     node->FNextHere = slot.Nodes;
     node->FPrevHere = nullptr;
     slot.Nodes = node;
-    node->FIndexedAt = key;
     node->FEntered = true;
 }
 
@@ -83,7 +82,7 @@ void TNodeIndex::Leave(TMapCommNode* node)
     if (node->FPrevHere) {
         node->FPrevHere->FNextHere = node->FNextHere;
     } else {
-        const size_t i = Probe(node->FIndexedAt);
+        const size_t i = Probe(Key(node->X, node->Y));
         FSlots[i].Nodes = node->FNextHere;
         if (!FSlots[i].Nodes)
             Erase(i);
@@ -93,12 +92,10 @@ void TNodeIndex::Leave(TMapCommNode* node)
     node->FEntered = false;
 }
 
-void TNodeIndex::Moved(TMapCommNode* node)
+void TNodeIndex::Placed(TMapCommNode* node)
 {
-    if (node->FEntered ? node->FIndexedAt == Key(node->X, node->Y) : FHeld)
-        return;
-    Leave(node);
-    Enter(node);
+    if (!node->FEntered && !FHeld)
+        Enter(node);
 }
 
 void TNodeIndex::EnterHeld(const TMapCommLevels& levels)
