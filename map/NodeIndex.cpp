@@ -101,12 +101,21 @@ void TNodeIndex::Placed(TMapCommNode* node)
 void TNodeIndex::EnterHeld(const TMapCommLevels& levels)
 {
     FHeld = false;
-    // A table for as many positions as half the nodes before any grows: the
-    // ends of lines share positions, the inner nodes have their own.
-    size_t held = 0;
-    levels.ForEachNode([&](const TMapCommNode& node) { held += !node.FEntered; });
-    if (2 * FUsed + held > FSlots.size())
-        Grow(2 * FUsed + held);
+    // The table made once at its final size, counting a position for every
+    // inner node and one for every two line ends (which meet in pairs or
+    // more); a guess too low only means a later growth.
+    size_t inner = 0, ends = 0;
+    levels.ForEachNode([&](const TMapCommNode& node) {
+        if (node.FEntered)
+            return;
+        if (node.FIndex == 0 || node.FIndex == node.Line->NodeCount() - 1)
+            ++ends;
+        else
+            ++inner;
+    });
+    const size_t positions = FUsed + inner + (ends + 1) / 2;
+    if (2 * positions > FSlots.size())
+        Grow(2 * positions);
     // The nodes pass through a ring of the next few: each one's slot is asked
     // for as it joins, and it enters when it leaves.
     TMapCommNode* ring[Ahead];
