@@ -375,17 +375,18 @@ uint32_t TMapComm::WriteToFile(TFileBuffer& file, uint32_t offset) const
 {
     return GuardWrite([&] {
         TChunkWriter w(file, offset, ChunkTag::MapComm);
-        w.I32(Reserved);
-        w.U32(Color);
-        w.I32(LineWidth);
-        w.I32(FLabel.Color);
-        w.U8(uint8_t(FLabel.NodeIndex));
-        w.U8(uint8_t(FLabel.NodeIndex >> 8));
-        w.U8(FLabel.Alignment);
-        w.U8(FLabel.FontSize);
-        w.I32(MarkIndex);
-        w.I32(FillMark);
-        w.U32(static_cast<uint32_t>(FNodes.size()));
+        // The fields in one run of words; the label's node index, alignment
+        // and font size are the bytes of one little-endian word.
+        const uint32_t head[8] = {uint32_t(Reserved),
+                                  Color,
+                                  uint32_t(LineWidth),
+                                  uint32_t(FLabel.Color),
+                                  uint32_t(FLabel.NodeIndex) | uint32_t(FLabel.Alignment) << 16 |
+                                      uint32_t(FLabel.FontSize) << 24,
+                                  uint32_t(MarkIndex),
+                                  uint32_t(FillMark),
+                                  static_cast<uint32_t>(FNodes.size())};
+        w.U32s(head, 8);
         for (const auto& node : FNodes)
             w.AddChild(node->WriteToFile(file, w.Next()));
         w.AddChild(Status->WriteToFile(file, w.Next()));

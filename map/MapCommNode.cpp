@@ -198,8 +198,6 @@ uint32_t TMapCommNode::WriteToFile(TFileBuffer& file, uint32_t offset) const
 {
     return GuardWrite([&] {
         TChunkWriter w(file, offset, ChunkTag::MapCommNode);
-        // The fields and the links in runs of words from the stack: a map holds
-        // millions of nodes, and none of them allocates to be written.
         const uint32_t head[9] = {uint32_t(X),
                                   uint32_t(Y),
                                   FlagWord(),
@@ -210,20 +208,12 @@ uint32_t TMapCommNode::WriteToFile(TFileBuffer& file, uint32_t offset) const
                                   OffColor,
                                   static_cast<uint32_t>(FLinks.size())};
         w.U32s(head, 9);
-        static_assert(sizeof(TCommLink) == 4 * sizeof(uint32_t));
-        constexpr size_t Run = 16;
-        uint32_t words[4 * Run];
-        for (size_t i = 0; i < FLinks.size(); i += Run) {
-            const size_t n = std::min(Run, FLinks.size() - i);
-            for (size_t k = 0; k < n; ++k) {
-                const TCommLink& link = FLinks[i + k];
-                words[4 * k] = uint32_t(link.Level);
-                words[4 * k + 1] = uint32_t(link.Line);
-                words[4 * k + 2] = uint32_t(link.Node);
-                words[4 * k + 3] = uint32_t(link.Type);
-            }
-            w.U32s(words, 4 * n);
-        }
+        WriteWordRuns<4>(w, FLinks, [](const TCommLink& link, uint32_t* words) {
+            words[0] = uint32_t(link.Level);
+            words[1] = uint32_t(link.Line);
+            words[2] = uint32_t(link.Node);
+            words[3] = uint32_t(link.Type);
+        });
         return w.Finish();
     });
 }
