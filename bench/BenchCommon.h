@@ -3,6 +3,7 @@
 // chained network lines whose ends meet, and the reporting of every figure
 // beside its baseline measured in the same run.
 
+#include "CityDocument.h"
 #include "map/MapDocument.h"
 #include "platform/Cp1251.h"
 
@@ -204,6 +205,15 @@ inline std::unique_ptr<TMapDocument> MakeBenchDocument(const TBenchDocShape& lay
     }
     page.CurrentLayerIndex = 0;
     return doc;
+}
+
+// The view of about 1% of the city (a tenth of its width and height) at
+// 1280 x 800 pixels, in its middle.
+inline void SetCityView(TMapPage& page)
+{
+    page.SetWindow(nullptr, 0, 0, 1280, 800);
+    page.SetScale(3);  // 42667 x 26667 map units of the 400000 across
+    page.SetOffset(180000, 185000);
 }
 
 // Bytes of the document's map file; 0 when it cannot be written.

@@ -2,7 +2,9 @@
 // of about 100 x 100 squares, and over the grid doubled in each direction
 // (four times the squares). The export sorts the objects and lines into the
 // squares their boxes touch; the baseline, measured in the same run, offers
-// every object and line to every square. Both must give the same files.
+// every object and line to every square. Both must give the same files. The
+// export against its own files written plainly (no sync of their own) and
+// synced once with syncfs, as the export waits for the disk.
 
 #include "BenchCommon.h"
 
@@ -10,12 +12,32 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <unistd.h>
 
 namespace {
+
+// Writes the files (names relative to the folder) plainly, then one syncfs.
+bool WritePlainlyAndSync(const QString& folder, const std::map<QString, QByteArray>& files)
+{
+    for (const auto& [name, bytes] : files) {
+        const QString path = folder + "/" + name;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return false;
+    }
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return synced;
+}
 
 std::map<QString, QByteArray> Files(const QString& folder)
 {
@@ -60,6 +82,9 @@ void BM_MobileExport(benchmark::State& state)
             TimeSeconds([&] { ExportMobileFiles(*doc, b.path(), s, TMobileCandidates::Plain); });
         state.SetIterationTime(bucketed);
         const auto fa = Files(a.path()), fb = Files(b.path());
+        QTemporaryDir c;
+        bool written = false;
+        const double plainWrite = TimeSeconds([&] { written = WritePlainlyAndSync(c.path(), fa); });
         TBenchReport report(state);
         report.Value("squares", double((side / s.SquareSize + 1) * (side / s.SquareSize + 1)), "");
         report.Value("files", double(fa.size()), "");
@@ -67,6 +92,9 @@ void BM_MobileExport(benchmark::State& state)
         if (fa != fb)
             state.SkipWithError("bucketed and plain files differ");
         report.Figure("bucketed_s", bucketed, "plain_s", plain, "s", 0.5);
+        if (!written)
+            state.SkipWithError("the plain write failed");
+        report.Figure("export_s", bucketed, "write+syncfs_s", plainWrite, "s", 1.5);
     }
 }
 

@@ -1,12 +1,16 @@
 // Building network levels node by node: AddNode places every node through the
 // level set's position and link indices, so a level of lines whose ends meet
 // is built in time linear in its nodes. The plain search (every node of the
-// set visited per placement) is the quadratic baseline.
+// set visited per placement) is the quadratic baseline. The lines of the
+// generated city (50k lines, 550k nodes, and ten times as many) against a
+// plain hash map of node positions making the same links.
 
 #include "BenchCommon.h"
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -61,6 +65,65 @@ void BM_AddNodeLinear(benchmark::State& state)
     report.Figure("ms@1M", best[2] * 1e3, "ms@100k", best[1] * 1e3, "ms", 15, 5);
 }
 BENCHMARK(BM_AddNodeLinear)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The links a plain hash map from positions to the nodes there makes when
+// the nodes come in the same order: every node links both ways with each one
+// already at its position (the nodes of a position chained by index, the
+// links in one list). Returns the number of links.
+size_t PlainLinks(const std::vector<std::pair<int32_t, int32_t>>& positions)
+{
+    std::unordered_map<uint64_t, uint32_t> first;
+    first.reserve(positions.size());
+    std::vector<uint32_t> next(positions.size(), UINT32_MAX);
+    std::vector<std::pair<uint32_t, uint32_t>> links;
+    links.reserve(positions.size());
+    for (uint32_t i = 0; i < positions.size(); ++i) {
+        const auto [x, y] = positions[i];
+        const auto [it, added] = first.try_emplace(uint64_t(uint32_t(x)) << 32 | uint32_t(y), i);
+        if (added)
+            continue;
+        for (uint32_t other = it->second; other != UINT32_MAX; other = next[other]) {
+            links.emplace_back(i, other);
+            links.emplace_back(other, i);
+        }
+        next[i] = it->second;
+        it->second = i;
+    }
+    return links.size();
+}
+
+// The city's lines built by node placement (x1 and x10) against the plain map
+// over the same positions, and the placement rate at ten times the size
+// against the rate at one.
+void BM_CityLinking(benchmark::State& state)
+{
+    double build[2] = {0, 0}, plain[2] = {0, 0}, rate[2] = {0, 0};
+    for (auto _ : state) {
+        for (int s = 0; s < 2; ++s) {
+            const int density = s == 0 ? 1 : 10;
+            TCityShape shape;
+            std::unique_ptr<TMapDocument> doc;
+            build[s] = TimeSeconds([&] { doc = MakeCityDocument(0, 50000 * density, &shape); });
+            std::vector<std::pair<int32_t, int32_t>> positions;
+            positions.reserve(size_t(shape.Nodes));
+            doc->Pages->Get(0)->Levels->ForEachNode(
+                [&](const TMapCommNode& n) { positions.emplace_back(n.X, n.Y); });
+            size_t links = 0;
+            plain[s] = TimeSeconds([&] { links = PlainLinks(positions); });
+            if (links != size_t(shape.Links)) {
+                state.SkipWithError("the plain map made other links");
+                return;
+            }
+            rate[s] = shape.Nodes / build[s] / 1e6;
+        }
+        state.SetIterationTime(build[0] + build[1]);
+    }
+    TBenchReport report(state);
+    report.Figure("build_ms@x1", build[0] * 1e3, "hash_map_ms@x1", plain[0] * 1e3, "ms", 1.5);
+    report.Figure("build_ms@x10", build[1] * 1e3, "hash_map_ms@x10", plain[1] * 1e3, "ms", 1.5);
+    report.Figure("Mnodes/s@x1", rate[0], "Mnodes/s@x10", rate[1], "M/s", 1.2);
+}
+BENCHMARK(BM_CityLinking)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The plain search at 10k nodes against the indexed build of the same nodes.
 void BM_AddNodePlainSearch(benchmark::State& state)

@@ -166,6 +166,18 @@ double Best(int runs, F&& f)
     return best;
 }
 
+// The best of ten frames of the page's view into the image, and of ten
+// replays of its recorded calls, seconds.
+void TimeFrames(TMapPage& page, QImage& image, const TRecordingDC& recorded, double& frame,
+                double& bare)
+{
+    frame = Best(10, [&] {
+        TPainterDC dc(image);
+        page.PaintView(dc);
+    });
+    bare = Best(10, [&] { Replay(recorded.Calls, image); });
+}
+
 void BM_FullFrame(benchmark::State& state)
 {
     TBenchDocShape shape;  // 100k objects, 50k lines
@@ -182,11 +194,7 @@ void BM_FullFrame(benchmark::State& state)
     QImage image(FrameWidth, FrameHeight, QImage::Format_RGB32);
     double frame = 0, bare = 0;
     for (auto _ : state) {
-        frame = Best(10, [&] {
-            TPainterDC dc(image);
-            page.PaintView(dc);
-        });
-        bare = Best(10, [&] { Replay(recorded.Calls, image); });
+        TimeFrames(page, image, recorded, frame, bare);
         state.SetIterationTime(frame);
     }
     size_t drawn = 0;
@@ -198,6 +206,34 @@ void BM_FullFrame(benchmark::State& state)
     report.Figure("frame ms", frame * 1e3, "bare QPainter ms", bare * 1e3, "ms", 1.5);
 }
 BENCHMARK(BM_FullFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The view of 1% of the generated city (100k buildings, 50k lines), with
+// captions and without, against replaying its own drawing calls on a bare
+// QPainter.
+void BM_CityView(benchmark::State& state)
+{
+    const bool captions = state.range(0) != 0;
+    auto doc = MakeCityDocument(100000, 50000, nullptr, captions);
+    TMapPage& page = *doc->Pages->Get(0);
+    SetCityView(page);
+    QImage image(page.ViewWidth, page.ViewHeight, QImage::Format_RGB32);
+    TRecordingDC recorded;
+    page.PaintView(recorded);
+    double frame = 0, bare = 0;
+    for (auto _ : state) {
+        TimeFrames(page, image, recorded, frame, bare);
+        state.SetIterationTime(frame);
+    }
+    TBenchReport report(state);
+    report.Value("calls", double(recorded.Calls.size()), "");
+    report.Figure("frame ms", frame * 1e3, "bare QPainter ms", bare * 1e3, "ms", 1.5);
+}
+BENCHMARK(BM_CityView)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A view of about a hundred objects in the middle of the page.
 struct TZoomedRun {

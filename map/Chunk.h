@@ -76,6 +76,23 @@ private:
     uint64_t FLength = 0;
 };
 
+// Writes every item as Words 32-bit words (put(item, words) fills them), in
+// runs from the stack: a map holds millions of points and links, and none of
+// them allocates to be written.
+template <size_t Words, class Items, class Put>
+void WriteWordRuns(TChunkWriter& w, const Items& items, Put&& put)
+{
+    constexpr size_t Run = 64;
+    uint32_t words[Words * Run];
+    const size_t count = items.size();
+    for (size_t i = 0; i < count; i += Run) {
+        const size_t n = count - i < Run ? count - i : Run;
+        for (size_t k = 0; k < n; ++k)
+            put(items[i + k], words + Words * k);
+        w.U32s(words, Words * n);
+    }
+}
+
 // Reads the header of one chunk and narrows the file's read limit to the
 // chunk's end, which is clamped to the end of the enclosing chunk (or file):
 // nothing read for this chunk can reach past it. A length that runs past that

@@ -20,6 +20,11 @@ bool Below(const Entry& a, int32_t position)
 
 TLayerIndex::TLayerIndex(const std::vector<std::unique_ptr<TMapObject>>& objects)
 {
+    // Most objects lie in one cell of their grid: room for a cell each, and
+    // a table that holds them at most half full, made once.
+    FCells.reserve(objects.size());
+    while (2 * objects.size() > FSlots.size())
+        Grow();
     for (const auto& object : objects) {
         object->FIndexEntry = TLayerIndexEntry();
         Enter(object.get());

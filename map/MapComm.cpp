@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 TMapComm::TMapComm(TParams* params, TMapCommLevels* levelSet, TMapComms* level, TMapPage* page,
                    int kind)
@@ -22,7 +23,10 @@ TMapComm::TMapComm(TParams* params, TMapCommLevels* levelSet, TMapComms* level, 
 TMapComm::~TMapComm()
 {
     Destroying = true;
-    Clear();
+    // Each node lets go of the indices itself; the line's box and states no
+    // longer matter.
+    while (!FNodes.empty())
+        FNodes.pop_back();
 }
 
 TMapMarks* TMapComm::Marks() const { return LevelSet ? LevelSet->Marks() : nullptr; }
@@ -93,9 +97,20 @@ void TMapComm::UpdateBounds()
     }
 }
 
-std::unique_ptr<TMapCommNode> TMapComm::MakeNode(int32_t x, int32_t y, bool entered)
+TNodeHolder TMapComm::MakeNode(int32_t x, int32_t y, bool entered)
 {
-    return std::make_unique<TMapCommNode>(x, y, LevelSet, this, Page, entered);
+    TNodePool* pool = LevelSet ? &LevelSet->FNodePool : nullptr;
+    void* place = pool ? pool->Allocate() : ::operator new(sizeof(TMapCommNode));
+    try {
+        return TNodeHolder(new (place) TMapCommNode(x, y, LevelSet, this, Page, entered),
+                           TNodeRelease{pool});
+    } catch (...) {
+        if (pool)
+            pool->Release(place);
+        else
+            ::operator delete(place);
+        throw;
+    }
 }
 
 void TMapComm::RenumberNodes(int from)
@@ -214,13 +229,17 @@ void TMapComm::LinkCoincident(int index)
         }
         return;
     }
-    const TNodeIndex::TBucket* here = LevelSet->FNodeIndex.Here(node);
-    if (!here || here->Count < 2)
+    const TMapCommNode* here = TNodeIndex::Here(node);
+    TMapCommNode* first = nullptr;  // the first other node there
+    int others = 0;
+    for (const TMapCommNode* n = here; n; n = n->FNextHere)
+        if (n != &node && others++ == 0)
+            first = const_cast<TMapCommNode*>(n);
+    if (others == 0)
         return;
-    if (here->Count == 2) {
+    if (others == 1) {
         // The usual case: one line end meets another.
-        TMapCommNode* other = here->Get(0) == &node ? here->Get(1) : here->Get(0);
-        link(other->Line->LevelIndex(), other->Line->FIndex, other->FIndex, *other);
+        link(first->Line->LevelIndex(), first->Line->FIndex, first->FIndex, *first);
         return;
     }
     struct TCandidate {
@@ -228,9 +247,9 @@ void TMapComm::LinkCoincident(int index)
         TMapCommNode* Node;
     };
     std::vector<TCandidate> found;
-    found.reserve(here->Count - 1);
-    for (int i = 0; i < here->Count; ++i) {
-        TMapCommNode* other = here->Get(i);
+    found.reserve(size_t(others));
+    for (const TMapCommNode* n = here; n; n = n->FNextHere) {
+        TMapCommNode* other = const_cast<TMapCommNode*>(n);
         if (other != &node)
             found.push_back(
                 {{other->Line->LevelIndex(), other->Line->FIndex, other->FIndex}, other});
@@ -361,17 +380,18 @@ uint32_t TMapComm::WriteToFile(TFileBuffer& file, uint32_t offset) const
 {
     return GuardWrite([&] {
         TChunkWriter w(file, offset, ChunkTag::MapComm);
-        w.I32(Reserved);
-        w.U32(Color);
-        w.I32(LineWidth);
-        w.I32(FLabel.Color);
-        w.U8(uint8_t(FLabel.NodeIndex));
-        w.U8(uint8_t(FLabel.NodeIndex >> 8));
-        w.U8(FLabel.Alignment);
-        w.U8(FLabel.FontSize);
-        w.I32(MarkIndex);
-        w.I32(FillMark);
-        w.U32(static_cast<uint32_t>(FNodes.size()));
+        // The fields in one run of words; the label's node index, alignment
+        // and font size are the bytes of one little-endian word.
+        const uint32_t head[8] = {uint32_t(Reserved),
+                                  Color,
+                                  uint32_t(LineWidth),
+                                  uint32_t(FLabel.Color),
+                                  uint32_t(FLabel.NodeIndex) | uint32_t(FLabel.Alignment) << 16 |
+                                      uint32_t(FLabel.FontSize) << 24,
+                                  uint32_t(MarkIndex),
+                                  uint32_t(FillMark),
+                                  static_cast<uint32_t>(FNodes.size())};
+        w.U32s(head, 8);
         for (const auto& node : FNodes)
             w.AddChild(node->WriteToFile(file, w.Next()));
         w.AddChild(Status->WriteToFile(file, w.Next()));
@@ -420,7 +440,7 @@ uint32_t TMapComm::ReadFromFile(TFileBuffer& file, uint32_t offset)
                          });
         if (LevelSet)
             for (auto& node : FNodes)
-                LevelSet->FNodeIndex.Moved(node.get());
+                LevelSet->FNodeIndex.Placed(node.get());
         Status->Clear();
         MarkIndex = mark;
         UpdateBounds();

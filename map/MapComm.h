@@ -223,21 +223,60 @@ private:
     friend class TNodeIndex;
     friend class TLinkIndex;
 
+    // Stores the position, leaving the position index before and entering it
+    // after (a node not entered enters, unless the index holds nodes back).
+    void Place(int32_t x, int32_t y);
+
     // Bytes of the flag word, low byte first.
     uint8_t FFlagWord[4] = {0x60, 0, 0, 0};
     std::vector<TCommLink> FLinks;
     // Index of the node in its line, kept by the line.
     int FIndex = -1;
-    // Where the node stands in the position index: the key and the bucket of
-    // its position (buckets stay where they are while the index grows) and its
-    // slot there; a node not entered has no bucket.
-    uint64_t FIndexedAt = 0;
-    int32_t FBucket = -1;
-    int32_t FSlot = -1;
+    // Where the node stands in the position index: its neighbours in the list
+    // of the nodes at its position; FEntered is false for a node not entered.
+    // An entered node leaves the index before its position changes (Place).
+    TMapCommNode* FPrevHere = nullptr;
+    TMapCommNode* FNextHere = nullptr;
+    bool FEntered = false;
     // The trace round of the level set in which this node last joined a
     // source's queue (map/EnergizationTrace.cpp).
     uint32_t FTraceStamp = 0;
 };
+
+// Memory for the nodes of a level set: slabs of nodes and a list of the places
+// freed, so that a load does not allocate every node on its own and a level
+// set that goes whole frees a few slabs, not every node. A node's place is
+// its own from Allocate to Release, as a heap node's. The address sanitizer
+// builds take every node from the heap instead, so that it still sees every
+// use of a node after its deletion.
+class TNodePool {
+public:
+    TNodePool() = default;
+    ~TNodePool();
+    TNodePool(const TNodePool&) = delete;
+    TNodePool& operator=(const TNodePool&) = delete;
+
+    // Room for one node; throws std::bad_alloc.
+    void* Allocate();
+    void Release(void* place) noexcept;
+
+private:
+    struct TFreePlace {
+        TFreePlace* Next;
+    };
+    std::vector<void*> FSlabs;
+    TFreePlace* FFree = nullptr;
+    // The places of the newest slab not yet handed out.
+    char* FNext = nullptr;
+    size_t FLeft = 0;
+};
+
+// Destroys a node of a line and gives its place back to the pool it came from.
+struct TNodeRelease {
+    TNodePool* Pool = nullptr;
+    void operator()(TMapCommNode* node) const noexcept;
+};
+using TNodeHolder = std::unique_ptr<TMapCommNode, TNodeRelease>;
 
 // ---- Stored switching states --------------------------------------------------
 
@@ -401,11 +440,11 @@ private:
     TMapMarks* Marks() const;
     // Index of the line's level in its level set.
     int LevelIndex() const;
-    std::unique_ptr<TMapCommNode> MakeNode(int32_t x, int32_t y, bool entered = true);
+    TNodeHolder MakeNode(int32_t x, int32_t y, bool entered = true);
     void RenumberNodes(int from);
     void LinkCoincident(int index);
 
-    std::vector<std::unique_ptr<TMapCommNode>> FNodes;
+    std::vector<TNodeHolder> FNodes;
     TLabelPlacement FLabel;
     int FIndex = -1;
     // The nodes holding links into this line, once per link; kept by the
@@ -480,47 +519,56 @@ private:
 // ---- Indices of a level set -------------------------------------------------------
 
 // Nodes by position, for the automatic links of node placement: an open
-// addressing table from a position to its bucket of nodes. Most positions
-// hold one or two nodes (a line end and the end that meets it), which the
-// bucket keeps without an allocation of its own.
+// addressing table from a position to the list of its nodes, linked through
+// the nodes themselves. Most positions hold one or two nodes (a line end and
+// the end that meets it); a probe reads only the table.
 class TNodeIndex {
 public:
-    struct TBucket {
-        uint64_t Key = 0;
-        int32_t Count = 0;
-        TMapCommNode* Inline[2] = {nullptr, nullptr};
-        std::vector<TMapCommNode*> More;
-        TMapCommNode* Get(int i) const { return i < 2 ? Inline[i] : More[i - 2]; }
-        TMapCommNode*& At(int i) { return i < 2 ? Inline[i] : More[i - 2]; }
-    };
-
     void Enter(TMapCommNode* node);
     void Leave(TMapCommNode* node);
-    void Moved(TMapCommNode* node);
-    // The nodes at the node's own position, itself included, in no particular order.
-    const TBucket* Here(const TMapCommNode& node) const
+    // A node not entered enters at its position, unless nodes are held back;
+    // an entered one is where it stands already.
+    void Placed(TMapCommNode* node);
+    // While a level set is read, the nodes read stay out of the index (Placed
+    // leaves a node not entered as it is), and EnterHeld enters them all at
+    // the end, asking the memory for the slots of the next nodes while it
+    // enters one: a large map's table is far larger than the caches, and a
+    // node entered on its own waits for its slot every time.
+    void HoldBack() { FHeld = true; }
+    void EnterHeld(const TMapCommLevels& levels);
+    // The first of the nodes at the node's own position, itself among them,
+    // in no particular order; FNextHere leads from each to the next.
+    static const TMapCommNode* Here(const TMapCommNode& node)
     {
-        return node.FBucket < 0 ? nullptr : &FBuckets[node.FBucket];
+        if (!node.FEntered)
+            return nullptr;
+        const TMapCommNode* first = &node;
+        while (first->FPrevHere)
+            first = first->FPrevHere;
+        return first;
     }
 
 private:
+    struct TSlot {
+        uint64_t Key = 0;
+        TMapCommNode* Nodes = nullptr;  // none: a free slot
+    };
     static uint64_t Key(int32_t x, int32_t y)
     {
         return (uint64_t(uint32_t(x)) << 32) | uint32_t(y);
     }
     size_t Home(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> FShift); }
-    // The bucket of the key, made when absent.
-    int32_t Find(uint64_t key);
-    void Erase(int32_t bucket);
-    void Grow();
+    // The slot of the key, or the free slot where it would go.
+    size_t Probe(uint64_t key) const;
+    void Erase(size_t slot);
+    // To twice the size, or more when that holds fewer than atLeast slots.
+    void Grow(size_t atLeast = 0);
 
-    // Slots hold bucket index + 1; 0 is a free slot. Linear probing, at most
-    // half full, deletion by shifting back.
-    std::vector<int32_t> FSlots;
+    // Linear probing, at most half full, deletion by shifting back.
+    std::vector<TSlot> FSlots;
     int FShift = 64;
     size_t FUsed = 0;
-    std::vector<TBucket> FBuckets;
-    std::vector<int32_t> FFree;
+    bool FHeld = false;
 };
 
 // For every line a link can name (level, line), the nodes holding links into
@@ -647,7 +695,11 @@ private:
     const std::vector<TMapCommNode*>* FTraceQueue = nullptr;
     friend struct TTraceProbe;  // tests: the round counter near its wrap-around
 
-    // Declared before the levels: the nodes leave them while being destroyed.
+    // Set by the destructor: the levels, lines and nodes then go without
+    // changing links or leaving the indices, which go with the set.
+    bool FTearingDown = false;
+    // Declared before the levels, which go first.
+    TNodePool FNodePool;
     TNodeIndex FNodeIndex;
     TLinkIndex FLinkIndex{*this};
     std::vector<std::unique_ptr<TMapComms>> FLevels;

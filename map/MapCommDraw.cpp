@@ -193,6 +193,16 @@ void DrawCaption(TDeviceContext& dc, const TMapComm& line, const TLineView& view
 
 }  // namespace
 
+// Whether the line's box meets the view, in map units; spanX and spanY are
+// the map units the view spans (MapSpan of its width and height).
+static bool MeetsView(const TMapComm& line, const TViewTransform& t, long double spanX,
+                      long double spanY)
+{
+    const long double left = t.MapOffsetX(line.X);
+    const long double top = t.MapOffsetY(line.Y);
+    return !(left > spanX || top > spanY || left + line.Width < 0 || top + line.Height < 0);
+}
+
 void TMapComm::Draw(TDeviceContext& dc, int64_t originX, int64_t originY, int viewWidth,
                     int viewHeight, float zoom) const
 {
@@ -204,10 +214,7 @@ void TMapComm::Draw(TDeviceContext& dc, int64_t originX, int64_t originY, int vi
     const TViewTransform& t = view.Transform;
 
     // Culling by the bounding box, in map units.
-    const long double left = t.MapOffsetX(X);
-    const long double top = t.MapOffsetY(Y);
-    if (left > t.MapSpan(viewWidth) || top > t.MapSpan(viewHeight) || left + Width < 0 ||
-        top + Height < 0)
+    if (!MeetsView(*this, t, t.MapSpan(viewWidth), t.MapSpan(viewHeight)))
         return;
 
     // Any mark index but -1 makes a mark line; one outside the library is an
@@ -235,8 +242,15 @@ void TMapComms::Draw(TDeviceContext& dc, int64_t originX, int64_t originY, int v
 {
     if (!Visible)
         return;
+    // The lines outside the view are passed over here, without setting up a
+    // drawing for each (a view of a large map shows few of them).
+    const float z = static_cast<float>(zoom);
+    const bool cull = z > 0 && std::isfinite(z);
+    const TViewTransform t(originX, originY, z);
+    const long double spanX = t.MapSpan(viewWidth), spanY = t.MapSpan(viewHeight);
     for (const auto& line : FLines)
-        line->Draw(dc, originX, originY, viewWidth, viewHeight, static_cast<float>(zoom));
+        if (!cull || MeetsView(*line, t, spanX, spanY))
+            line->Draw(dc, originX, originY, viewWidth, viewHeight, z);
 }
 
 void TMapCommLevels::Draw(TDeviceContext& dc, int64_t originX, int64_t originY, int viewWidth,

@@ -20,7 +20,7 @@ TMapCommNode::TMapCommNode(int32_t x, int32_t y, TMapCommLevels* levelSet, TMapC
 
 TMapCommNode::~TMapCommNode()
 {
-    if (LevelSet) {
+    if (LevelSet && !LevelSet->FTearingDown) {
         DeleteLinks();
         LevelSet->FNodeIndex.Leave(this);
     }
@@ -130,19 +130,30 @@ void TMapCommNode::ChangeLinks(const TLinkChange& change)
 
 // ---- Position and the object under the node ----------------------------------------
 
+void TMapCommNode::Place(int32_t x, int32_t y)
+{
+    if (!LevelSet) {
+        X = x;
+        Y = y;
+        return;
+    }
+    if (FEntered && x == X && y == Y)
+        return;
+    LevelSet->FNodeIndex.Leave(this);
+    X = x;
+    Y = y;
+    LevelSet->FNodeIndex.Placed(this);
+}
+
 void TMapCommNode::SetX(int32_t x)
 {
-    X = x;
-    if (LevelSet)
-        LevelSet->FNodeIndex.Moved(this);
+    Place(x, Y);
     RecheckObject();
 }
 
 void TMapCommNode::SetY(int32_t y)
 {
-    Y = y;
-    if (LevelSet)
-        LevelSet->FNodeIndex.Moved(this);
+    Place(X, y);
     RecheckObject();
 }
 
@@ -187,24 +198,22 @@ uint32_t TMapCommNode::WriteToFile(TFileBuffer& file, uint32_t offset) const
 {
     return GuardWrite([&] {
         TChunkWriter w(file, offset, ChunkTag::MapCommNode);
-        w.I32(X);
-        w.I32(Y);
-        w.U32(FlagWord());
-        w.I32(LayerIndex);
-        w.I32(ObjectIndex);
-        w.U32(Reserved);
-        w.U32(OnColor);
-        w.U32(OffColor);
-        w.U32(static_cast<uint32_t>(FLinks.size()));
-        static_assert(sizeof(TCommLink) == 4 * sizeof(uint32_t));
-        std::vector<uint32_t> words(FLinks.size() * 4);
-        for (size_t i = 0; i < FLinks.size(); ++i) {
-            words[4 * i] = uint32_t(FLinks[i].Level);
-            words[4 * i + 1] = uint32_t(FLinks[i].Line);
-            words[4 * i + 2] = uint32_t(FLinks[i].Node);
-            words[4 * i + 3] = uint32_t(FLinks[i].Type);
-        }
-        w.U32s(words.data(), words.size());
+        const uint32_t head[9] = {uint32_t(X),
+                                  uint32_t(Y),
+                                  FlagWord(),
+                                  uint32_t(LayerIndex),
+                                  uint32_t(ObjectIndex),
+                                  Reserved,
+                                  OnColor,
+                                  OffColor,
+                                  static_cast<uint32_t>(FLinks.size())};
+        w.U32s(head, 9);
+        WriteWordRuns<4>(w, FLinks, [](const TCommLink& link, uint32_t* words) {
+            words[0] = uint32_t(link.Level);
+            words[1] = uint32_t(link.Line);
+            words[2] = uint32_t(link.Node);
+            words[3] = uint32_t(link.Type);
+        });
         return w.Finish();
     });
 }
@@ -219,10 +228,7 @@ uint32_t TMapCommNode::ReadFromFile(TFileBuffer& file, uint32_t offset)
         for (uint32_t& word : head)
             word = file.ReadU32();
         const uint32_t n = file.ReadU32();
-        X = int32_t(head[0]);
-        Y = int32_t(head[1]);
-        if (LevelSet)
-            LevelSet->FNodeIndex.Moved(this);
+        Place(int32_t(head[0]), int32_t(head[1]));
         SetFlagWord(head[2]);
         LayerIndex = int32_t(head[3]);
         ObjectIndex = int32_t(head[4]);

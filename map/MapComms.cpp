@@ -161,6 +161,9 @@ TMapCommLevels::TMapCommLevels(TMapMarks* marks, TMapPage* page)
 
 TMapCommLevels::~TMapCommLevels()
 {
+    // The set goes whole, with both its indices: no link is renumbered or
+    // dropped, and no node leaves the indices, one at a time.
+    FTearingDown = true;
     while (!FLevels.empty())
         Delete(Count() - 1);
 }
@@ -211,8 +214,10 @@ void TMapCommLevels::Delete(int index)
     if (index < 0 || index >= Count())
         return;
     const TMapDocument::TDeletion deletion(FNoticeDocument, *FLevels[index]);
-    ChangeLinks(TLinkChange::RemoveToLevel(index));
-    ChangeLinks(TLinkChange::ShiftLevels(index, -1));
+    if (!FTearingDown) {
+        ChangeLinks(TLinkChange::RemoveToLevel(index));
+        ChangeLinks(TLinkChange::ShiftLevels(index, -1));
+    }
     FLevels[index].reset();
     FLevels.erase(FLevels.begin() + index);
     RenumberLevels(index);
@@ -288,7 +293,8 @@ uint32_t TMapCommLevels::ReadFromFile(TFileBuffer& file, uint32_t offset)
 {
     while (!FLevels.empty())
         Delete(0);
-    return GuardRead(file, [&] {
+    FNodeIndex.HoldBack();
+    const uint32_t end = GuardRead(file, [&] {
         TChunkReader r(file, offset);
         if (!r.Expect({ChunkTag::MapCommLevels}, u8"набора сетевых уровней"))
             return r.Finish();
@@ -296,4 +302,12 @@ uint32_t TMapCommLevels::ReadFromFile(TFileBuffer& file, uint32_t offset)
                       [&](uint32_t at) { return FLevels[Add()]->ReadFromFile(file, at); });
         return r.Finish();
     });
+    try {
+        FNodeIndex.EnterHeld(*this);
+    } catch (...) {
+        // Without the memory for the index the nodes not entered yet stay out
+        // of it (nothing placed later links to them); the load says so.
+        MarkReadFailure(file);
+    }
+    return end;
 }

@@ -373,12 +373,10 @@ uint32_t TMapObject::WriteToFile(TFileBuffer& file, uint32_t offset) const
             w.I32(LibraryIndex);
             w.Bytes(FLineWidthWord.data(), 4);
             w.U32(static_cast<uint32_t>(Points.size()));
-            std::vector<uint32_t> words(Points.size() * 2);
-            for (size_t i = 0; i < Points.size(); ++i) {
-                words[2 * i] = static_cast<uint32_t>(Points[i].X);
-                words[2 * i + 1] = static_cast<uint32_t>(Points[i].Y);
-            }
-            w.U32s(words.data(), words.size());
+            WriteWordRuns<2>(w, Points, [](const TMapPoint& p, uint32_t* words) {
+                words[0] = static_cast<uint32_t>(p.X);
+                words[1] = static_cast<uint32_t>(p.Y);
+            });
             break;
         }
         case ObjectReference:

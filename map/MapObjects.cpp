@@ -66,10 +66,11 @@ void TMapObjects::InitParams()
     Values.CompleteValues();
 }
 
-std::unique_ptr<TMapObject> TMapObjects::MakeObject(int kind)
+std::unique_ptr<TMapObject> TMapObjects::MakeObject(int kind, bool complete)
 {
     auto object = std::make_unique<TMapObject>(Page, ObjectParams.get(), kind, Document);
-    object->CompleteValues();
+    if (complete)
+        object->CompleteValues();
     return object;
 }
 
@@ -204,13 +205,13 @@ uint32_t TMapObjects::WriteToFile(TFileBuffer& file, uint32_t offset) const
 
 uint32_t TMapObjects::ReadFromFile(TFileBuffer& file, uint32_t offset)
 {
-    // The index is built anew from what is read, when next asked.
+    // The index is built anew from what is read, at the end.
     FIndex.reset();
     // Emptied as by deleting every object; from the back, which leaves the same
     // node references without moving the others down one by one.
     while (Count() > 0)
         Delete(Count() - 1);
-    return GuardRead(file, [&] {
+    const uint32_t end = GuardRead(file, [&] {
         TChunkReader r(file, offset);
         if (!r.Expect({ChunkTag::MapObjects}, u8"слоя"))
             return r.Finish();
@@ -243,13 +244,28 @@ uint32_t TMapObjects::ReadFromFile(TFileBuffer& file, uint32_t offset)
                        (kindAt(at) == ObjectMark ? ModelCost::MarkObject : ModelCost::MapObject);
             },
             [&](uint32_t at) {
+                // As AddObject for a raster and Add for the other kinds, but the
+                // values are completed once, after those of the file are read
+                // (a chunk that holds none leaves the completed values all the same).
                 const int kind = kindAt(at);
-                if (kind == ObjectRaster)
-                    AddObject();
-                else
-                    Add(kind);
-                return FObjects.back()->ReadFromFile(file, at);
+                FObjects.push_back(kind == ObjectRaster
+                                       ? std::make_unique<TMapObject>(Page, ObjectParams.get())
+                                       : MakeObject(kind, false));
+                Adopt(*FObjects.back(), Count() - 1);
+                TMapObject& object = *FObjects.back();
+                const uint32_t end = object.ReadFromFile(file, at);
+                object.CompleteValues();
+                return end;
             });
         return r.Finish();
     });
+    // The spatial index is built with the load, so that the first view drawn
+    // or point searched does not wait for it; without the memory for it, the
+    // first query builds it.
+    try {
+        ReadyIndex();
+    } catch (const std::bad_alloc&) {
+        FIndex.reset();
+    }
+    return end;
 }

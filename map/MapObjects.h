@@ -91,7 +91,7 @@ private:
     }
     // The object's bounds may have changed: the spatial index re-enters it.
     void ObjectChanged(TMapObject& object) const;
-    std::unique_ptr<TMapObject> MakeObject(int kind);
+    std::unique_ptr<TMapObject> MakeObject(int kind, bool complete = true);
     // Makes the object the layer's at the index and renumbers those after it.
     void Adopt(TMapObject& object, int index);
     void Renumber(int from);

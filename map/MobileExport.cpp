@@ -9,6 +9,11 @@
 //                             written (a block whose file failed is left out)
 //   ../index.maps             title and folder name, on request
 //
+// Every file but the indices is written without a sync of its own; one sync
+// of the folder's file system follows, then the block index is written and
+// synced and the folder synced. After a sound export every file is on the
+// disk, and the index never names a block that is not.
+//
 // Nothing is written wrapped: the settings are checked before the folder is
 // touched, a record that would carry a block past 65535 bytes is left out with
 // a warning, and every one-byte length cuts its text.
@@ -18,6 +23,7 @@
 #include "map/MapDocument.h"
 #include "map/MobileRecords.h"
 #include "platform/Cp1251.h"
+#include "platform/SafeFile.h"
 #include "platform/SysUtils.h"
 #include "platform/WholeFile.h"
 
@@ -194,10 +200,12 @@ public:
 private:
     bool Validate();
     void PrepareSubFolder(const QString& name);
-    bool Save(const QString& path, const uint8_t* data, uint64_t size);
-    bool Save(const QString& path, const std::vector<uint8_t>& bytes)
+    // Without sync the file reaches the disk with the sync of the file system
+    // before the block index is written.
+    bool Save(const QString& path, const uint8_t* data, uint64_t size, bool sync = false);
+    bool Save(const QString& path, const std::vector<uint8_t>& bytes, bool sync = false)
     {
-        return Save(path, bytes.data(), bytes.size());
+        return Save(path, bytes.data(), bytes.size(), sync);
     }
     void WriteBlock(int64_t row, int64_t column);
     void WriteMarks();
@@ -314,14 +322,14 @@ void TMobileExport::PrepareSubFolder(const QString& name)
         Error(Cp1251(u8"Не удалось создать папку ") + ToCp1251(path));
 }
 
-bool TMobileExport::Save(const QString& path, const uint8_t* data, uint64_t size)
+bool TMobileExport::Save(const QString& path, const uint8_t* data, uint64_t size, bool sync)
 {
     // A save replaces the file a link names: the link is removed first, so
     // that nothing outside the folder is written.
     if (QFileInfo(path).isSymLink())
         QFile::remove(path);
     std::string reason;
-    if (SaveBytesToFile(path, data, size, &reason))
+    if (SaveBytesToFile(path, data, size, &reason, sync))
         return true;
     Error(reason);
     return false;
@@ -387,7 +395,19 @@ void TMobileExport::Run()
     WriteLibrary();
     WriteHead();
     WriteFind();
+    // Every file so far reaches the disk with one sync, before the index that
+    // names the blocks: the index never names a block that is not on the
+    // disk. Then the index, synced on its own, and the folder that holds it.
+    std::string reason;
+    if (!SyncFileSystem(FFolder, &reason)) {
+        Error(reason);
+        return;
+    }
     WriteIndex();
+    if (!SyncFolder(FFolder, &reason)) {
+        Error(reason);
+        return;
+    }
     if (FS.CreateMapList != 0)
         WriteMapList();
 }
@@ -650,7 +670,7 @@ void TMobileExport::WriteIndex()
         out.Text(FBlockNames[i]);
         out.Text(FBlockFiles[i]);
     }
-    Save(FFolder + "/index.squa", out.B);
+    Save(FFolder + "/index.squa", out.B, true);
 }
 
 void TMobileExport::WriteMapList()
@@ -663,7 +683,11 @@ void TMobileExport::WriteMapList()
     out.Text(Cut255(std::string(FS.Title, strnlen(FS.Title, sizeof FS.Title)),
                     Cp1251(u8"Название карты")));
     out.Text(Cut255(ToCp1251(own), Cp1251(u8"Имя папки")));
-    Save(parent + "index.maps", out.B);
+    if (Save(parent + "index.maps", out.B, true)) {
+        std::string reason;
+        if (!SyncFolder(parent.isEmpty() ? QString(".") : parent, &reason))
+            Error(reason);
+    }
 }
 
 }  // namespace

@@ -6,53 +6,44 @@
 
 // ---- Positions ------------------------------------------------------------------
 
-void TNodeIndex::Grow()
+size_t TNodeIndex::Probe(uint64_t key) const
 {
-    const size_t size = FSlots.empty() ? 1024 : 2 * FSlots.size();
-    FSlots.assign(size, 0);
-    FShift = 64 - std::countr_zero(size);
-    for (size_t b = 0; b < FBuckets.size(); ++b) {
-        if (FBuckets[b].Count == 0)
-            continue;
-        size_t i = Home(FBuckets[b].Key);
-        while (FSlots[i] != 0)
-            i = (i + 1) & (size - 1);
-        FSlots[i] = int32_t(b + 1);
-    }
-}
-
-int32_t TNodeIndex::Find(uint64_t key)
-{
-    if (2 * (FUsed + 1) > FSlots.size())
-        Grow();
     const size_t mask = FSlots.size() - 1;
     size_t i = Home(key);
-    for (; FSlots[i] != 0; i = (i + 1) & mask)
-        if (FBuckets[FSlots[i] - 1].Key == key)
-            return FSlots[i] - 1;
-    int32_t b;
-    if (!FFree.empty()) {
-        b = FFree.back();
-        FFree.pop_back();
-    } else {
-        b = int32_t(FBuckets.size());
-        FBuckets.emplace_back();
-    }
-    FBuckets[b].Key = key;
-    FSlots[i] = b + 1;
-    ++FUsed;
-    return b;
+    while (FSlots[i].Nodes && FSlots[i].Key != key)
+        i = (i + 1) & mask;
+    return i;
 }
 
-void TNodeIndex::Erase(int32_t bucket)
+namespace {
+
+// How many slots ahead a walk asks the memory for.
+constexpr size_t Ahead = 16;
+
+}  // namespace
+
+void TNodeIndex::Grow(size_t atLeast)
+{
+    size_t size = FSlots.empty() ? 1024 : 2 * FSlots.size();
+    while (size < atLeast)
+        size *= 2;
+    std::vector<TSlot> old(size);
+    old.swap(FSlots);
+    FShift = 64 - std::countr_zero(FSlots.size());
+    for (size_t i = 0; i < old.size(); ++i) {
+        if (i + Ahead < old.size() && old[i + Ahead].Nodes)
+            __builtin_prefetch(&FSlots[Home(old[i + Ahead].Key)], 1);
+        if (old[i].Nodes)
+            FSlots[Probe(old[i].Key)] = old[i];
+    }
+}
+
+void TNodeIndex::Erase(size_t i)
 {
     const size_t mask = FSlots.size() - 1;
-    size_t i = Home(FBuckets[bucket].Key);
-    while (FSlots[i] != bucket + 1)
-        i = (i + 1) & mask;
     // Shift back the entries of the run after the freed slot that may move.
-    for (size_t j = (i + 1) & mask; FSlots[j] != 0; j = (j + 1) & mask) {
-        const size_t home = Home(FBuckets[FSlots[j] - 1].Key);
+    for (size_t j = (i + 1) & mask; FSlots[j].Nodes; j = (j + 1) & mask) {
+        const size_t home = Home(FSlots[j].Key);
         // The entry at j may fill i unless its home lies cyclically in (i, j].
         const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
         if (!stays) {
@@ -60,53 +51,91 @@ void TNodeIndex::Erase(int32_t bucket)
             i = j;
         }
     }
-    FSlots[i] = 0;
+    FSlots[i] = TSlot();
     --FUsed;
-    FBuckets[bucket].More.clear();
-    FBuckets[bucket].More.shrink_to_fit();
-    FFree.push_back(bucket);
 }
 
 void TNodeIndex::Enter(TMapCommNode* node)
 {
+    if (2 * (FUsed + 1) > FSlots.size())
+        Grow();
     const uint64_t key = Key(node->X, node->Y);
-    const int32_t b = Find(key);
-    TBucket& bucket = FBuckets[b];
-    node->FIndexedAt = key;
-    node->FBucket = b;
-    node->FSlot = bucket.Count;
-    if (bucket.Count >= 2)
-        bucket.More.push_back(node);
-    else
-        bucket.Inline[bucket.Count] = node;
-    ++bucket.Count;
+    TSlot& slot = FSlots[Probe(key)];
+    if (!slot.Nodes) {
+        slot.Key = key;
+        ++FUsed;
+    } else {
+        slot.Nodes->FPrevHere = node;
+    }
+    node->FNextHere = slot.Nodes;
+    node->FPrevHere = nullptr;
+    slot.Nodes = node;
+    node->FEntered = true;
 }
 
 void TNodeIndex::Leave(TMapCommNode* node)
 {
-    if (node->FBucket < 0)
+    if (!node->FEntered)
         return;
-    TBucket& bucket = FBuckets[node->FBucket];
-    TMapCommNode* last = bucket.Get(bucket.Count - 1);
-    bucket.At(node->FSlot) = last;
-    last->FSlot = node->FSlot;
-    --bucket.Count;
-    if (bucket.Count >= 2)
-        bucket.More.pop_back();
-    else
-        bucket.Inline[bucket.Count] = nullptr;
-    if (bucket.Count == 0)
-        Erase(node->FBucket);
-    node->FBucket = -1;
-    node->FSlot = -1;
+    if (node->FNextHere)
+        node->FNextHere->FPrevHere = node->FPrevHere;
+    if (node->FPrevHere) {
+        node->FPrevHere->FNextHere = node->FNextHere;
+    } else {
+        const size_t i = Probe(Key(node->X, node->Y));
+        FSlots[i].Nodes = node->FNextHere;
+        if (!FSlots[i].Nodes)
+            Erase(i);
+    }
+    node->FPrevHere = nullptr;
+    node->FNextHere = nullptr;
+    node->FEntered = false;
 }
 
-void TNodeIndex::Moved(TMapCommNode* node)
+void TNodeIndex::Placed(TMapCommNode* node)
 {
-    if (node->FBucket >= 0 && node->FIndexedAt == Key(node->X, node->Y))
-        return;
-    Leave(node);
-    Enter(node);
+    if (!node->FEntered && !FHeld)
+        Enter(node);
+}
+
+void TNodeIndex::EnterHeld(const TMapCommLevels& levels)
+{
+    FHeld = false;
+    // The table made once at its final size, counting a position for every
+    // inner node and one for every two line ends (which meet in pairs or
+    // more); a guess too low only means a later growth.
+    size_t inner = 0, ends = 0;
+    levels.ForEachNode([&](const TMapCommNode& node) {
+        if (node.FEntered)
+            return;
+        if (node.FIndex == 0 || node.FIndex == node.Line->NodeCount() - 1)
+            ++ends;
+        else
+            ++inner;
+    });
+    const size_t positions = FUsed + inner + (ends + 1) / 2;
+    if (2 * positions > FSlots.size())
+        Grow(2 * positions);
+    // The nodes pass through a ring of the next few: each one's slot is asked
+    // for as it joins, and it enters when it leaves.
+    TMapCommNode* ring[Ahead];
+    size_t count = 0;
+    const auto enter = [&](TMapCommNode* node) {
+        if (2 * (FUsed + 1) > FSlots.size())
+            Grow();
+        Enter(node);
+    };
+    levels.ForEachNode([&](TMapCommNode& node) {
+        if (node.FEntered)
+            return;
+        if (!FSlots.empty())
+            __builtin_prefetch(&FSlots[Home(Key(node.X, node.Y))], 1);
+        if (count >= Ahead)
+            enter(ring[count % Ahead]);
+        ring[count++ % Ahead] = &node;
+    });
+    for (size_t i = count > Ahead ? count - Ahead : 0; i < count; ++i)
+        enter(ring[i % Ahead]);
 }
 
 // ---- Link holders --------------------------------------------------------------

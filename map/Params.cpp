@@ -259,6 +259,9 @@ void TObjectParam::CompleteValues()
 {
     if (!Params)
         return;
+    // One allocation of the size the values will have, not one per doubling.
+    if (FList.capacity() < size_t(Params->Count()))
+        FList.reserve(size_t(Params->Count()));
     for (int i = 0; i < Params->Count(); ++i) {
         const int32_t id = Params->Get(i)->ID;
         if (!Find(id))
@@ -286,6 +289,9 @@ uint32_t TObjectParam::WriteToFile(TFileBuffer& file, uint32_t offset) const
 uint32_t TObjectParam::ReadFromFile(TFileBuffer& file, uint32_t offset)
 {
     FList.clear();
+    // Room for a value of every definition, which the completion after reading gives.
+    if (Params && FList.capacity() < size_t(Params->Count()))
+        FList.reserve(size_t(Params->Count()));
     return GuardRead(file, [&] {
         TChunkReader r(file, offset);
         if (r.Expect({ChunkTag::ObjectParam}, u8"значений параметров")) {
@@ -302,7 +308,12 @@ uint32_t TObjectParam::ReadFromFile(TFileBuffer& file, uint32_t offset)
                                                     : u8"значение параметра без определения ") +
                                              std::to_string(id));
                 if (def->Type == ParamText) {
-                    AddValue(id, ReadChunkChars(file, size, true));
+                    // As AddValue, without copying the text.
+                    TParamValue value;
+                    value.ID = id;
+                    value.Type = ParamText;
+                    value.Text = ReadChunkChars(file, size, true);
+                    FList.push_back(std::move(value));
                 } else {
                     // A number has 4 bytes; a stored size other than 4 gives the
                     // bytes that are there, zero-padded, and skips the rest.

@@ -23,9 +23,22 @@ int SystemDataSync(int fd) { return ::fdatasync(fd); }
 int SystemClose(int fd) { return ::close(fd); }
 int SystemRename(const char* from, const char* to) { return ::rename(from, to); }
 int SystemRemove(const char* path) { return ::unlink(path); }
+int SystemSyncFolder(const char* path, bool wholeFileSystem)
+{
+    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int result;
+    while ((result = wholeFileSystem ? ::syncfs(fd) : ::fsync(fd)) != 0 && errno == EINTR) {
+    }
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return result;
+}
 
-constexpr TSafeFileCalls SystemCalls = {SystemOpen,  SystemWriteAt, SystemDataSync,
-                                        SystemClose, SystemRename,  SystemRemove};
+constexpr TSafeFileCalls SystemCalls = {SystemOpen,   SystemWriteAt, SystemDataSync,  SystemClose,
+                                        SystemRename, SystemRemove,  SystemSyncFolder};
 
 // The most one write hands the system; Linux moves no more than about 2 GiB a call.
 constexpr uint64_t MaxWrite = 1u << 30;
@@ -148,13 +161,13 @@ bool TSafeFile::WriteAt(uint64_t offset, const uint8_t* data, uint64_t size)
     return true;
 }
 
-bool TSafeFile::Commit()
+bool TSafeFile::Commit(bool sync)
 {
     if (FHandle < 0)
         return false;
     const TSafeFileCalls& calls = SafeFileCalls();
-    int result;
-    while ((result = calls.DataSync(FHandle)) != 0 && errno == EINTR) {
+    int result = 0;
+    while (sync && (result = calls.DataSync(FHandle)) != 0 && errno == EINTR) {
     }
     if (result != 0)
         return Fail(u8"Ошибка сброса на диск файла", errno);
@@ -168,4 +181,26 @@ bool TSafeFile::Commit()
         return Fail(u8"Не удалось заменить файл", errno);
     FCreated = false;
     return true;
+}
+
+static bool SyncFolderOf(const QString& folder, bool wholeFileSystem, std::string* error)
+{
+    if (SafeFileCalls().SyncFolder(folder.toLocal8Bit().constData(), wholeFileSystem) == 0)
+        return true;
+    if (error)
+        *error = Cp1251(wholeFileSystem ? u8"Ошибка сброса на диск файловой системы папки"
+                                        : u8"Ошибка сброса на диск папки") +
+                 " " + ToCp1251(folder) + ": " +
+                 ToCp1251(QString::fromLocal8Bit(std::generic_category().message(errno)));
+    return false;
+}
+
+bool SyncFileSystem(const QString& folder, std::string* error)
+{
+    return SyncFolderOf(folder, true, error);
+}
+
+bool SyncFolder(const QString& folder, std::string* error)
+{
+    return SyncFolderOf(folder, false, error);
 }

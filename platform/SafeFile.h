@@ -27,12 +27,23 @@ struct TSafeFileCalls {
     int (*Rename)(const char* from, const char* to);
     // Removes the new file after a failure; its own failure is not reported.
     int (*Remove)(const char* path);
+    // Syncs a folder: with wholeFileSystem every file written on the folder's
+    // file system (syncfs), otherwise the folder's own entries (fsync).
+    int (*SyncFolder)(const char* path, bool wholeFileSystem);
 };
 // The table every TSafeFile calls through; the system's calls unless a test
 // replaced entries.
 TSafeFileCalls& SafeFileCalls();
 // The system's own calls.
 const TSafeFileCalls& SystemFileCalls();
+
+// Every file written on the file system that holds the folder reaches the
+// disk (syncfs); false, with the reason in code page 1251 in error, when the
+// sync fails.
+bool SyncFileSystem(const QString& folder, std::string* error = nullptr);
+// The folder's entries (the files renamed into it) reach the disk (fsync of
+// the folder).
+bool SyncFolder(const QString& folder, std::string* error = nullptr);
 
 class TSafeFile : public TFileSink {
 public:
@@ -53,8 +64,10 @@ public:
     bool WriteAt(uint64_t offset, const uint8_t* data, uint64_t size) override;
     // Syncs the data to the disk, closes the file and renames it over the
     // target. False when any of them, or an earlier write, failed; the target
-    // is then as it was.
-    bool Commit();
+    // is then as it was. Without sync the data is not synced here: it is on
+    // the disk only after a later SyncFileSystem of the folder, so that many
+    // files wait for the disk once, not once each.
+    bool Commit(bool sync = true);
     // Gives an open save up: the new file is removed, the target stays, and
     // Error() says the save was given up unless it already holds a reason.
     // Nothing after a commit.

@@ -44,10 +44,10 @@ bool SaveBytesToFile(const QString& fileName, const std::vector<uint8_t>& bytes,
 }
 
 bool SaveBytesToFile(const QString& fileName, const uint8_t* data, uint64_t size,
-                     std::string* error)
+                     std::string* error, bool sync)
 {
     TSafeFile file;
-    const bool saved = file.Open(fileName) && file.WriteAt(0, data, size) && file.Commit();
+    const bool saved = file.Open(fileName) && file.WriteAt(0, data, size) && file.Commit(sync);
     if (error)
         *error = file.Error();
     return saved;

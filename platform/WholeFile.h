@@ -18,8 +18,9 @@ bool LoadBytesFromFile(const QString& fileName, TFileBuffer& bytes, bool* tooLar
                        std::string* why = nullptr);
 // Writes bytes to a file whole or not at all; false when that fails, the old
 // file then left as it was and error (when given) set to the reason (code
-// page 1251, see TSafeFile::Error).
+// page 1251, see TSafeFile::Error). Without sync the data reaches the disk
+// with a later SyncFileSystem (TSafeFile::Commit).
 bool SaveBytesToFile(const QString& fileName, const uint8_t* data, uint64_t size,
-                     std::string* error = nullptr);
+                     std::string* error = nullptr, bool sync = true);
 bool SaveBytesToFile(const QString& fileName, const std::vector<uint8_t>& bytes,
                      std::string* error = nullptr);

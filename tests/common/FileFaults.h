@@ -22,7 +22,7 @@
 #include <system_error>
 #include <vector>
 
-enum class TFileCall { Open, WriteAt, DataSync, Close, Rename };
+enum class TFileCall { Open, WriteAt, DataSync, Close, Rename, SyncFolder };
 
 enum class TFaultMode {
     Error,       // the call fails with the error of its kind (below)
@@ -34,14 +34,18 @@ class TFileFaults {
 public:
     int FailAt = -1;  // the call to fail, counted from 0; -1 none
     TFaultMode Mode = TFaultMode::Error;
-    int Calls = 0;        // calls counted so far
+    int Calls = 0;  // calls counted so far
+    // Every call made, in order: "open <path>", "datasync", "rename <target>",
+    // "syncfs <folder>", "fsync <folder>"; other calls are not logged.
+    std::vector<std::string> Log;
     bool Failed = false;  // the call FailAt was met
     TFileCall FailedCall = TFileCall::Open;
 
     TFileFaults() : FSaved(SafeFileCalls())
     {
         Active() = this;
-        SafeFileCalls() = {Open, WriteAt, DataSync, Close, Rename, SystemFileCalls().Remove};
+        SafeFileCalls() = {Open,      WriteAt, DataSync, Close, Rename, SystemFileCalls().Remove,
+                           SyncFolder};
     }
     ~TFileFaults()
     {
@@ -60,6 +64,7 @@ public:
         case TFileCall::DataSync: return EIO;
         case TFileCall::Close: return EDQUOT;
         case TFileCall::Rename: return EPERM;
+        case TFileCall::SyncFolder: return EIO;
         }
         return 0;
     }
@@ -72,6 +77,7 @@ public:
         case TFileCall::DataSync: return u8"Ошибка сброса на диск файла ";
         case TFileCall::Close: return u8"Ошибка закрытия файла ";
         case TFileCall::Rename: return u8"Не удалось заменить файл ";
+        case TFileCall::SyncFolder: return u8"Ошибка сброса на диск ";
         }
         return u8"";
     }
@@ -108,6 +114,7 @@ private:
     }
     static int Open(const char* path, int flags, mode_t mode)
     {
+        Active()->Log.push_back(std::string("open ") + path);
         return Take(TFileCall::Open) ? Refuse(TFileCall::Open)
                                      : SystemFileCalls().Open(path, flags, mode);
     }
@@ -130,6 +137,7 @@ private:
     // and hundreds of them would make the tests slow.
     static int DataSync(int fd)
     {
+        Active()->Log.push_back("datasync");
         return Take(TFileCall::DataSync) ? Refuse(TFileCall::DataSync) : 0;
     }
     static int Close(int fd)
@@ -140,8 +148,15 @@ private:
     }
     static int Rename(const char* from, const char* to)
     {
+        Active()->Log.push_back(std::string("rename ") + to);
         return Take(TFileCall::Rename) ? Refuse(TFileCall::Rename)
                                        : SystemFileCalls().Rename(from, to);
+    }
+    // A sync that does not fail does nothing, as DataSync.
+    static int SyncFolder(const char* path, bool wholeFileSystem)
+    {
+        Active()->Log.push_back(std::string(wholeFileSystem ? "syncfs " : "fsync ") + path);
+        return Take(TFileCall::SyncFolder) ? Refuse(TFileCall::SyncFolder) : 0;
     }
 
     TSafeFileCalls FSaved;

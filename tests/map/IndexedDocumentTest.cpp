@@ -346,4 +346,43 @@ TEST(IndexedDocument, AnswersAsThePlainWalksAfterEveryChange)
     EXPECT_GT(tally.Links, tally.Probes / 2);
 }
 
+// A load builds the indices in bulk (the layers' spatial index at the end of
+// each layer, the nodes entered as their line is read): the loaded document
+// answers as its twin from the same bytes with the plain walks, and goes on
+// doing so through the same changes.
+TEST(IndexedDocument, AnswersAsThePlainWalksAfterALoad)
+{
+    TTally tally;
+    TFileBuffer saved;
+    ASSERT_TRUE(MakeDocument()->WriteMap(saved));
+    const std::vector<uint8_t> bytes = saved.Bytes();
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        std::unique_ptr<TMapDocument> docs[2];
+        for (auto& doc : docs) {
+            doc = std::make_unique<TMapDocument>();
+            TFileBuffer file(bytes);
+            ASSERT_EQ(doc->ReadMap(file), MapFileOK);
+        }
+        TMapDocument& fast = *docs[0];
+        TMapDocument& plain = *docs[1];
+        for (int step = 0; step < 100; ++step) {
+            SCOPED_TRACE(step);
+            UsePlainWalks(plain);
+            TChooser check(rng);
+            ExpectSame(check, fast, plain, tally);
+            if (HasFatalFailure())
+                return;
+            const std::mt19937 start = rng;
+            for (TMapDocument* doc : {&fast, &plain}) {
+                rng = start;
+                TChooser c(rng);
+                Step(c, *doc);
+            }
+        }
+    }
+    EXPECT_GT(tally.Hits, tally.Queries / 10);
+}
+
 }  // namespace

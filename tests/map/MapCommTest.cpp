@@ -754,3 +754,36 @@ TEST(MapCommLevels, ChunkRoundTripAndForeignChildren)
     EXPECT_TRUE(g.Damaged());
     EXPECT_EQ(g.DamageOffset(), bytes.size());
 }
+
+// A node a window holds stays the node it was, where it was, while the set
+// around it changes: nodes added by the thousand (the set takes new slabs),
+// nodes deleted and their places given to new nodes, nodes inserted before it
+// in its line, other lines and levels going. Only its own deletion ends it.
+TEST(MapCommLevels, HeldNodesStayWhileTheSetChanges)
+{
+    TNetwork net(2);
+    TMapComm& held = net.Line(0, {{0, 0}, {10, 0}, {20, 0}});
+    TMapCommNode* node = held.GetNode(1);
+    TMapComm& other = net.Line(1, {{20, 0}, {20, 10}});
+    for (int j = 0; j < 200; ++j)
+        net.Line(1, {{1000 + j, 0}, {1000 + j, 5}, {1000 + j, 9}, {1000 + j, 14}});
+    for (int j = 0; j < 100; ++j)
+        net.Levels->Get(1)->Delete(2);
+    for (int j = 0; j < 100; ++j)
+        net.Line(0, {{5000 + j, 0}, {5000 + j, 5}});
+    held.InsertNode(0, -10, 0);
+    held.InsertNode(0, -20, 0);
+    EXPECT_EQ(held.GetNode(3), node);
+    EXPECT_EQ(node->Line, &held);
+    EXPECT_EQ(node->X, 10);
+    EXPECT_EQ(node->Y, 0);
+    // The end at (20, 0) still links to the other line's first node, renumbered.
+    EXPECT_EQ(Links(*held.GetNode(4)), (std::vector<TCommLink>{{1, 0, 0, 0}}));
+    EXPECT_EQ(Links(*other.GetNode(0)), (std::vector<TCommLink>{{0, 0, 4, 0}}));
+    net.Levels->Delete(1);
+    EXPECT_EQ(held.GetNode(3), node);
+    EXPECT_TRUE(Links(*held.GetNode(4)).empty());
+    held.DeleteNode(0);
+    EXPECT_EQ(held.GetNode(2), node);
+    EXPECT_EQ(node->X, 10);
+}

@@ -13,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -859,6 +862,9 @@ TEST(MobileExport, EveryFailedCallIsReportedAndTheIndexNamesOnlyBlocksThere)
                 EXPECT_EQ(now, newFiles);
                 return;
             }
+            // The syncs of folders: TheIndexFollowsTheSyncOfEveryFile.
+            if (f.FailedCall == TFileCall::SyncFolder)
+                return;
             SCOPED_TRACE(testing::Message() << "call " << f.FailAt);
             EXPECT_FALSE(r.Ok);
             ASSERT_EQ(r.Errors.size(), 1u);
@@ -913,6 +919,84 @@ TEST(MobileExport, EveryFailedCallIsReportedAndTheIndexNamesOnlyBlocksThere)
                 files.insert(entry.first);
         EXPECT_EQ(failedFiles, files);
     }
+}
+
+// The files wait for the disk once: none is synced on its own, one sync of
+// the file system follows the last of them, and only then is the block index
+// written, synced and its folder synced (the map list after it). A failed
+// sync is reported; when the file system's fails, no index names the blocks.
+TEST(MobileExport, TheIndexFollowsTheSyncOfEveryFile)
+{
+    TDoc d;
+    d.Polygon({{10, 10}, {30, 30}}, "Left");
+    d.Polygon({{70, 10}, {90, 30}}, "Right");
+    d.Line({{0, 0}, {140, 40}});
+    TMobileExportSettings s = Settings(60, 0, 100, 50);  // 1 x 2 blocks
+    s.CreateMapList = 1;
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + "/map";
+    const std::string map = folder.toStdString();
+    std::vector<std::string> log;
+    {
+        TFileFaults faults;
+        ASSERT_TRUE(d.Doc.ExportMobile(folder, s).Ok);
+        log = faults.Log;
+    }
+    const auto at = [&](const std::string& entry) {
+        return std::find(log.begin(), log.end(), entry) - log.begin();
+    };
+    const auto syncfs = at("syncfs " + map);
+    ASSERT_LT(syncfs, ptrdiff_t(log.size()));
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& e) { return e.rfind("syncfs ", 0) == 0; }),
+              1);
+    int renamed = 0;
+    for (ptrdiff_t i = 0; i < syncfs; ++i) {
+        EXPECT_NE(log[i], "datasync") << "a file synced on its own before " << i;
+        EXPECT_EQ(log[i].find("index."), std::string::npos) << log[i];
+        renamed += log[i].rfind("rename ", 0) == 0;
+    }
+    EXPECT_GE(renamed, 2 + 2 + 1 + 1);  // blocks, marks and library, head, a find file
+    const auto indexOpened = std::find_if(log.begin(), log.end(),
+                                          [&](const std::string& e) {
+                                              return e.rfind("open " + map + "/index.squa", 0) == 0;
+                                          }) -
+                             log.begin();
+    const auto indexRenamed = at("rename " + map + "/index.squa");
+    const auto folderSynced = at("fsync " + map);
+    const auto listRenamed = at("rename " + tmp.path().toStdString() + "/index.maps");
+    const auto parentSynced = at("fsync " + tmp.path().toStdString() + "/");
+    EXPECT_LT(syncfs, indexOpened);
+    EXPECT_LT(indexOpened, indexRenamed);
+    EXPECT_EQ(log[indexRenamed - 1], "datasync");
+    EXPECT_LT(indexRenamed, folderSynced);
+    EXPECT_LT(folderSynced, listRenamed);
+    EXPECT_LT(listRenamed, parentSynced);
+    EXPECT_LT(parentSynced, ptrdiff_t(log.size()));
+
+    // Each sync of a folder fails once.
+    int failedSyncs = 0;
+    FailEachCall(TFaultMode::Error, [&](const TFileFaults& f) {
+        QTemporaryDir again;
+        const QString into = again.path() + "/map";
+        const TMobileExportResult r = d.Doc.ExportMobile(into, s);
+        if (!f.Failed || f.FailedCall != TFileCall::SyncFolder)
+            return;
+        ++failedSyncs;
+        EXPECT_FALSE(r.Ok);
+        ASSERT_EQ(r.Errors.size(), 1u);
+        const QString error = FromCp1251(r.Errors[0]);
+        const bool wholeFileSystem = f.Log.back().rfind("syncfs ", 0) == 0;
+        EXPECT_EQ(error.toStdString(),
+                  (wholeFileSystem ? "Ошибка сброса на диск файловой системы папки "
+                                   : "Ошибка сброса на диск папки ") +
+                      f.Log.back().substr(f.Log.back().find(' ') + 1) + ": " +
+                      std::generic_category().message(EIO));
+        // Without the blocks on the disk no index names them.
+        EXPECT_EQ(QFileInfo::exists(into + "/index.squa"), !wholeFileSystem);
+        EXPECT_TRUE(QFileInfo::exists(into + "/squa/0_1.mkiv"));
+    });
+    EXPECT_EQ(failedSyncs, 3);  // the file system, the folder, the map list's folder
 }
 
 // An old block index that cannot be removed stops the export before anything
