@@ -1,5 +1,6 @@
 #include "map/LayerIndex.h"
 
+#include "map/MapComm.h"
 #include "map/MapObject.h"
 
 #include <algorithm>
@@ -18,7 +19,20 @@ bool Below(const Entry& a, int32_t position)
 
 }  // namespace
 
-TLayerIndex::TLayerIndex(const std::vector<std::unique_ptr<TMapObject>>& objects)
+template <>
+int32_t TBoxIndex<TMapObject>::PositionOf(const TMapObject& object)
+{
+    return object.LayerPosition();
+}
+
+template <>
+int32_t TBoxIndex<TMapComm>::PositionOf(const TMapComm& line)
+{
+    return line.Index();
+}
+
+template <class TItem>
+TBoxIndex<TItem>::TBoxIndex(const std::vector<std::unique_ptr<TItem>>& objects)
 {
     // Most objects lie in one cell of their grid: room for a cell each, and
     // a table that holds them at most half full, made once.
@@ -33,7 +47,8 @@ TLayerIndex::TLayerIndex(const std::vector<std::unique_ptr<TMapObject>>& objects
 
 // ---- Cells ----------------------------------------------------------------------
 
-void TLayerIndex::TEntryList::Insert(uint32_t at, const TEntry& entry)
+template <class TItem>
+void TBoxIndex<TItem>::TEntryList::Insert(uint32_t at, const TEntry& entry)
 {
     if (FSize == FCapacity) {
         const uint32_t capacity = 2 * FCapacity;
@@ -50,14 +65,16 @@ void TLayerIndex::TEntryList::Insert(uint32_t at, const TEntry& entry)
     ++FSize;
 }
 
-void TLayerIndex::TEntryList::Erase(uint32_t at)
+template <class TItem>
+void TBoxIndex<TItem>::TEntryList::Erase(uint32_t at)
 {
     TEntry* d = Data();
     std::copy(d + at + 1, d + FSize, d + at);
     --FSize;
 }
 
-TLayerIndex::TCellRange TLayerIndex::CellsOf(const TLayerIndexEntry& box)
+template <class TItem>
+typename TBoxIndex<TItem>::TCellRange TBoxIndex<TItem>::CellsOf(const TLayerIndexEntry& box)
 {
     TCellRange r;
     if (box.Width < 0 || box.Height < 0)
@@ -79,7 +96,8 @@ TLayerIndex::TCellRange TLayerIndex::CellsOf(const TLayerIndexEntry& box)
     return r;
 }
 
-uint64_t TLayerIndex::Key(int level, int64_t cx, int64_t cy)
+template <class TItem>
+uint64_t TBoxIndex<TItem>::Key(int level, int64_t cx, int64_t cy)
 {
     // Cell coordinates of 32-bit points lie in -2^28 .. 2^28 - 1 on every grid:
     // 29 bits each once biased, the grid in the bits above.
@@ -87,7 +105,8 @@ uint64_t TLayerIndex::Key(int level, int64_t cx, int64_t cy)
     return (uint64_t(level) << 58) | (uint64_t(cx + bias) << 29) | uint64_t(cy + bias);
 }
 
-int32_t TLayerIndex::Lookup(uint64_t key) const
+template <class TItem>
+int32_t TBoxIndex<TItem>::Lookup(uint64_t key) const
 {
     if (FSlots.empty())
         return -1;
@@ -99,7 +118,8 @@ int32_t TLayerIndex::Lookup(uint64_t key) const
     return -1;
 }
 
-void TLayerIndex::Grow()
+template <class TItem>
+void TBoxIndex<TItem>::Grow()
 {
     const size_t size = FSlots.empty() ? 256 : 2 * FSlots.size();
     FSlots.assign(size, TSlot());
@@ -114,7 +134,8 @@ void TLayerIndex::Grow()
     }
 }
 
-int32_t TLayerIndex::FindOrMake(uint64_t key)
+template <class TItem>
+int32_t TBoxIndex<TItem>::FindOrMake(uint64_t key)
 {
     if (2 * (FUsed + 1) > FSlots.size())
         Grow();
@@ -140,7 +161,8 @@ int32_t TLayerIndex::FindOrMake(uint64_t key)
 }
 
 // Allocates nothing, so that a deletion from the layer cannot fail half-way.
-void TLayerIndex::EraseCell(int32_t cell) noexcept
+template <class TItem>
+void TBoxIndex<TItem>::EraseCell(int32_t cell) noexcept
 {
     const size_t mask = FSlots.size() - 1;
     size_t i = Home(FCells[cell].Key);
@@ -165,7 +187,8 @@ void TLayerIndex::EraseCell(int32_t cell) noexcept
 
 // ---- Objects --------------------------------------------------------------------
 
-void TLayerIndex::Enter(TMapObject* object)
+template <class TItem>
+void TBoxIndex<TItem>::Enter(TItem* object)
 {
     TLayerIndexEntry& e = object->FIndexEntry;
     e.X = object->X;
@@ -179,7 +202,7 @@ void TLayerIndex::Enter(TMapObject* object)
         e.OddSlot = static_cast<int32_t>(FOdd.size() - 1);
         return;
     }
-    const int32_t position = object->LayerPosition();
+    const int32_t position = PositionOf(*object);
     constexpr int64_t maxCoord = std::numeric_limits<int32_t>::max();
     const TEntry entry{e.X,
                        e.Y,
@@ -202,7 +225,8 @@ void TLayerIndex::Enter(TMapObject* object)
         FLevels |= 1u << r.Level;
 }
 
-void TLayerIndex::Leave(TMapObject* object) noexcept
+template <class TItem>
+void TBoxIndex<TItem>::Leave(TItem* object) noexcept
 {
     TLayerIndexEntry& e = object->FIndexEntry;
     if (!e.Entered)
@@ -210,7 +234,7 @@ void TLayerIndex::Leave(TMapObject* object) noexcept
     e.Entered = false;
     if (e.OddSlot >= 0) {
         // The last one takes its place.
-        TMapObject* last = FOdd.back();
+        TItem* last = FOdd.back();
         FOdd[e.OddSlot] = last;
         last->FIndexEntry.OddSlot = e.OddSlot;
         FOdd.pop_back();
@@ -220,7 +244,7 @@ void TLayerIndex::Leave(TMapObject* object) noexcept
     const TCellRange r = CellsOf(e);
     if (r.Level < 0)
         return;
-    const int32_t position = object->LayerPosition();
+    const int32_t position = PositionOf(*object);
     for (int64_t cx = r.X0; cx <= r.X1; ++cx)
         for (int64_t cy = r.Y0; cy <= r.Y1; ++cy) {
             const int32_t c = Lookup(Key(r.Level, cx, cy));
@@ -243,7 +267,8 @@ void TLayerIndex::Leave(TMapObject* object) noexcept
         FLevels &= ~(1u << r.Level);
 }
 
-void TLayerIndex::Touch(TMapObject* object) noexcept
+template <class TItem>
+void TBoxIndex<TItem>::Touch(TItem* object) noexcept
 {
     TLayerIndexEntry& e = object->FIndexEntry;
     if (e.PendingSlot >= 0)
@@ -257,7 +282,8 @@ void TLayerIndex::Touch(TMapObject* object) noexcept
     e.PendingSlot = static_cast<int32_t>(FPending.size() - 1);
 }
 
-void TLayerIndex::Remove(TMapObject* object) noexcept
+template <class TItem>
+void TBoxIndex<TItem>::Remove(TItem* object) noexcept
 {
     TLayerIndexEntry& e = object->FIndexEntry;
     if (e.PendingSlot >= 0) {
@@ -267,22 +293,24 @@ void TLayerIndex::Remove(TMapObject* object) noexcept
     Leave(object);
 }
 
-void TLayerIndex::TakePositions()
+template <class TItem>
+void TBoxIndex<TItem>::TakePositions()
 {
     for (TCell& cell : FCells) {
         TEntry* d = cell.Objects.Data();
         for (uint32_t i = 0; i < cell.Objects.Size(); ++i)
-            d[i].Position = d[i].Object->LayerPosition();
+            d[i].Position = PositionOf(*d[i].Object);
     }
     FRenumbered = false;
 }
 
-void TLayerIndex::Flush()
+template <class TItem>
+void TBoxIndex<TItem>::Flush()
 {
     // Renumbering keeps the order, so the lists stay sorted.
     if (FRenumbered)
         TakePositions();
-    for (TMapObject* object : FPending) {
+    for (TItem* object : FPending) {
         if (!object)
             continue;
         TLayerIndexEntry& e = object->FIndexEntry;
@@ -298,24 +326,35 @@ void TLayerIndex::Flush()
 
 // ---- Query ------------------------------------------------------------------------
 
-int TLayerIndex::Find(int32_t x, int32_t y)
+template <class TItem>
+int TBoxIndex<TItem>::Find(int32_t x, int32_t y, bool lowest)
 {
     Flush();
     // In the cell under the point of every grid that holds objects, the
-    // entries not yet tried are [Begin, End); End - 1, when there is one, is
-    // the highest of them whose bounds hold the point.
+    // entries not yet tried are [Begin, End); the next one to try, when there
+    // is one, is the highest of them whose bounds hold the point (End - 1),
+    // or with `lowest` the lowest of them (Begin).
     struct TCursor {
         const TEntry* Begin;
         const TEntry* End;
     };
     TCursor cursors[LevelCount];
     int n = 0;
-    const auto seek = [x, y](TCursor& c) {
+    const auto next = [lowest](const TCursor& c) -> const TEntry& {
+        return lowest ? c.Begin[0] : c.End[-1];
+    };
+    const auto pass = [lowest](TCursor& c) {
+        if (lowest)
+            ++c.Begin;
+        else
+            --c.End;
+    };
+    const auto seek = [&](TCursor& c) {
         while (c.End != c.Begin) {
-            const TEntry& e = c.End[-1];
+            const TEntry& e = next(c);
             if (x >= e.X0 && x <= e.X1 && y >= e.Y0 && y <= e.Y1)
                 return;
-            --c.End;
+            pass(c);
         }
     };
     for (uint32_t levels = FLevels; levels != 0; levels &= levels - 1) {
@@ -330,16 +369,16 @@ int TLayerIndex::Find(int32_t x, int32_t y)
                 cursors[n++] = c;
         }
     }
-    // Merged from the top down; an object lies in one grid only, so none is
-    // tried twice.
+    // Merged from the top down (or the bottom up); an object lies in one grid
+    // only, so none is tried twice.
     for (;;) {
         int best = -1;
         int32_t bestPosition = -1;
         for (int i = 0; i < n; ++i) {
             if (cursors[i].End == cursors[i].Begin)
                 continue;
-            const int32_t p = cursors[i].End[-1].Position;
-            if (p > bestPosition) {
+            const int32_t p = next(cursors[i]).Position;
+            if (best < 0 || (lowest ? p < bestPosition : p > bestPosition)) {
                 bestPosition = p;
                 best = i;
             }
@@ -347,15 +386,16 @@ int TLayerIndex::Find(int32_t x, int32_t y)
         if (best < 0)
             return -1;
         TCursor& c = cursors[best];
-        if (c.End[-1].Object->HitTest(x, y))
+        if (next(c).Object->HitTest(x, y))
             return bestPosition;
-        --c.End;
+        pass(c);
         seek(c);
     }
 }
 
-bool TLayerIndex::InView(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
-                         std::vector<int32_t>& positions)
+template <class TItem>
+bool TBoxIndex<TItem>::InView(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                              std::vector<int32_t>& positions)
 {
     constexpr int64_t minCoord = std::numeric_limits<int32_t>::min();
     constexpr int64_t maxCoord = std::numeric_limits<int32_t>::max();
@@ -430,10 +470,10 @@ bool TLayerIndex::InView(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
                     take(r, cx, cy, FCells[cell].Objects);
             }
     }
-    for (TMapObject* object : FOdd) {
+    for (TItem* object : FOdd) {
         const TLayerIndexEntry& e = object->FIndexEntry;
         if (e.X <= x1 && int64_t(e.X) + e.Width >= x0 && e.Y <= y1 && int64_t(e.Y) + e.Height >= y0)
-            positions.push_back(object->LayerPosition());
+            positions.push_back(PositionOf(*object));
     }
 
     // Into layer order: a sort for a few, a bit per object for many.
@@ -453,3 +493,6 @@ bool TLayerIndex::InView(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
             *out++ = int32_t(w * 64 + size_t(std::countr_zero(b)));
     return true;
 }
+
+template class TBoxIndex<TMapObject>;
+template class TBoxIndex<TMapComm>;

@@ -1,9 +1,10 @@
 #pragma once
-// The spatial index of a layer: for a point, the objects whose bounds may hold
-// it, in drawing order, so that the topmost object under the point is found by
-// hit-testing a few candidates from the top down instead of every object.
+// The spatial index of a list of boxed items (the objects of a layer, the
+// lines of a network level): for a point, the items whose bounds may hold it,
+// in list order, so that the topmost (or first) item under the point is found
+// by hit-testing a few candidates instead of every item.
 //
-// Every kind of object is hit only inside its bounds (X..X+Width, Y..Y+Height,
+// An item is hit only inside its bounds (X..X+Width, Y..Y+Height,
 // inclusive), so the bounds are all the index keeps. They live in a hierarchy
 // of uniform grids whose cells are 8, 32, 128, ... 2^33 map units wide; an
 // object enters the finest grid whose cells are larger than its extent, and
@@ -23,9 +24,10 @@
 #include <utility>
 #include <vector>
 
+class TMapComm;
 class TMapObject;
 
-// What the index holds about one object, kept on the object.
+// What the index holds about one item, kept on the item.
 struct TLayerIndexEntry {
     // The bounds the object was entered with (map units).
     int32_t X = 0, Y = 0, Width = 0, Height = 0;
@@ -37,26 +39,43 @@ struct TLayerIndexEntry {
     int32_t OddSlot = -1;
 };
 
-class TLayerIndex {
+// An item (TMapObject, TMapComm) has the bounds X, Y, Width, Height, a
+// HitTest(x, y) that holds only inside them, and an FIndexEntry; PositionOf
+// gives its place in its list. Below, "object" and "layer" stand for any item
+// and its list.
+template <class TItem>
+class TBoxIndex {
 public:
     // Enters the objects of a layer; their positions must be set.
-    explicit TLayerIndex(const std::vector<std::unique_ptr<TMapObject>>& objects);
-    TLayerIndex(const TLayerIndex&) = delete;
-    TLayerIndex& operator=(const TLayerIndex&) = delete;
+    explicit TBoxIndex(const std::vector<std::unique_ptr<TItem>>& objects);
+    TBoxIndex(const TBoxIndex&) = delete;
+    TBoxIndex& operator=(const TBoxIndex&) = delete;
+    // The list's index in `index`, built anew from the items when absent or
+    // lost; may throw std::bad_alloc.
+    static TBoxIndex& Ready(std::unique_ptr<TBoxIndex>& index,
+                            const std::vector<std::unique_ptr<TItem>>& objects)
+    {
+        if (index && index->Lost())
+            index.reset();
+        if (!index)
+            index = std::make_unique<TBoxIndex>(objects);
+        return *index;
+    }
 
     // The object is new or its bounds may have changed: re-entered at the next query.
-    void Touch(TMapObject* object) noexcept;
+    void Touch(TItem* object) noexcept;
     // The object is about to leave the layer.
-    void Remove(TMapObject* object) noexcept;
+    void Remove(TItem* object) noexcept;
     // A change could not be noted for want of memory: the index no longer
     // answers for the layer and must be built anew.
     bool Lost() const { return FLost; }
     // The layer's objects have been renumbered (an insertion or a deletion,
     // which keep their order): the positions are taken anew at the next query.
     void Renumbered() { FRenumbered = true; }
-    // The position of the topmost object whose HitTest holds the point, or -1.
+    // The position of the topmost object whose HitTest holds the point, or -1;
+    // with `lowest`, of the first such object instead.
     // May throw std::bad_alloc; the index is then to be dropped.
-    int Find(int32_t x, int32_t y);
+    int Find(int32_t x, int32_t y, bool lowest = false);
     // Appends to `positions`, ascending, the positions of the objects whose
     // bounds meet the view from (x0, y0) to (x1, y1), map units: X <= x1,
     // X + Width >= x0, Y <= y1 and Y + Height >= y0, compared in 64 bits. This
@@ -69,6 +88,7 @@ public:
     bool InView(int64_t x0, int64_t y0, int64_t x1, int64_t y1, std::vector<int32_t>& positions);
 
 private:
+    static int32_t PositionOf(const TItem& item);
     // Grid l has cells of 2^(MinShift + 2 l) map units: 8, 32, 128, ... 2^33.
     static constexpr int MinShift = 3;
     static constexpr int LevelCount = 16;
@@ -78,7 +98,7 @@ private:
     struct TEntry {
         int32_t X0, Y0, X1, Y1;  // inclusive
         int32_t Position;        // in the layer
-        TMapObject* Object;
+        TItem* Object;
     };
     // The entries of a cell in ascending layer position. Most cells hold one
     // or two, which the cell keeps in itself: a query then reads one place in
@@ -150,8 +170,8 @@ private:
     void EraseCell(int32_t cell) noexcept;
     void Grow();
 
-    void Enter(TMapObject* object);
-    void Leave(TMapObject* object) noexcept;
+    void Enter(TItem* object);
+    void Leave(TItem* object) noexcept;
     void Flush();
     void TakePositions();
 
@@ -167,11 +187,15 @@ private:
     std::array<int32_t, LevelCount> FLevelObjects{};
     uint32_t FLevels = 0;
     // Objects to re-enter at the next query; null where one has left since.
-    std::vector<TMapObject*> FPending;
+    std::vector<TItem*> FPending;
     // Objects with a negative width or height: in no cell (no point lies in
     // them), but a view query tests them one by one; unordered.
-    std::vector<TMapObject*> FOdd;
+    std::vector<TItem*> FOdd;
     // The positions of the entries are out of date.
     bool FRenumbered = false;
     bool FLost = false;
 };
+
+// The index of a layer's objects and that of a network level's lines.
+using TLayerIndex = TBoxIndex<TMapObject>;
+using TLineIndex = TBoxIndex<TMapComm>;

@@ -64,10 +64,22 @@ TMapCommNode* TMapComm::GetNode(int index) const
     return FNodes[index].get();
 }
 
+void TMapComm::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (x == X && y == Y && width == Width && height == Height)
+        return;
+    X = x;
+    Y = y;
+    Width = width;
+    Height = height;
+    if (Level)
+        Level->LineChanged(*this);
+}
+
 void TMapComm::UpdateBounds()
 {
     if (FNodes.empty()) {
-        X = Y = Width = Height = 0;
+        SetBounds(0, 0, 0, 0);
         return;
     }
     if (MarkIndex == -1) {
@@ -78,23 +90,21 @@ void TMapComm::UpdateBounds()
             minY = std::min<int32_t>(minY, node->Y);
             maxY = std::max<int32_t>(maxY, node->Y);
         }
-        X = minX;
-        Y = minY;
         // A box wider than the 32-bit range keeps the largest width it can.
-        Width = ClampToInt32(int64_t(maxX) - minX);
-        Height = ClampToInt32(int64_t(maxY) - minY);
+        SetBounds(minX, minY, ClampToInt32(int64_t(maxX) - minX),
+                  ClampToInt32(int64_t(maxY) - minY));
         return;
     }
-    X = FNodes[0]->X;
-    Y = FNodes[0]->Y;
     // A mark outside the library (kept as read from a file) counts as an empty mark.
     const TMapMarks* marks = Marks();
+    int32_t width = 0, height = 0;
     if (MarkIndex >= 0 && MarkIndex < MarkCount(marks)) {
-        marks->Get(MarkIndex)->GetSize(Width, Height);
+        marks->Get(MarkIndex)->GetSize(width, height);
     } else {
         TMapMark empty(nullptr);
-        empty.GetSize(Width, Height);
+        empty.GetSize(width, height);
     }
+    SetBounds(FNodes[0]->X, FNodes[0]->Y, width, height);
 }
 
 TNodeHolder TMapComm::MakeNode(int32_t x, int32_t y, bool entered)
@@ -129,10 +139,8 @@ int TMapComm::AddNode(int32_t x, int32_t y)
         // line, so a long line is built in linear time.
         const int64_t right = std::max<int64_t>(int64_t(X) + Width, x);
         const int64_t bottom = std::max<int64_t>(int64_t(Y) + Height, y);
-        X = std::min(X, x);
-        Y = std::min(Y, y);
-        Width = ClampToInt32(right - X);
-        Height = ClampToInt32(bottom - Y);
+        const int32_t left = std::min<int32_t>(X, x), top = std::min<int32_t>(Y, y);
+        SetBounds(left, top, ClampToInt32(right - left), ClampToInt32(bottom - top));
     } else {
         UpdateBounds();
     }

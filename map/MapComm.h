@@ -7,6 +7,7 @@
 // A link names its target by indices (level, line, node) inside one level set;
 // every structural change of the set renumbers or drops the links it affects.
 
+#include "map/LayerIndex.h"
 #include "map/MapMarks.h"
 #include "map/Params.h"
 #include "map/ReadOnly.h"
@@ -351,8 +352,9 @@ public:
     TMapComms* Level;          // the owning level
     TMapPage* Page;            // none in the element library
     int32_t Reserved = 0;      // stored and read back; nothing uses it
-    // Bounding box in map units (UpdateBounds).
-    int32_t X = 0, Y = 0, Width = 0, Height = 0;
+    // Bounding box in map units, read-only: set by UpdateBounds (and the node
+    // operations, which call it), which tells the level's spatial index.
+    TReadOnly<int32_t, TMapComm> X, Y, Width, Height;
     // -1: a polyline through the nodes; otherwise a mark line: that mark of the
     // marks library with its origin at node 0, the other nodes its terminals.
     int32_t MarkIndex = -1;
@@ -437,7 +439,11 @@ public:
 
 private:
     friend class TMapComms;
+    template <class>
+    friend class TBoxIndex;
     TMapMarks* Marks() const;
+    // Stores the box and has the level's spatial index re-enter the line.
+    void SetBounds(int32_t x, int32_t y, int32_t width, int32_t height);
     // Index of the line's level in its level set.
     int LevelIndex() const;
     TNodeHolder MakeNode(int32_t x, int32_t y, bool entered = true);
@@ -451,6 +457,8 @@ private:
     // level set's link index, meaningful only while that index is valid.
     std::vector<TMapCommNode*> FHolders;
     friend class TLinkIndex;
+    // Kept by the level's spatial index.
+    TLayerIndexEntry FIndexEntry;
 };
 
 // ---- Network level -------------------------------------------------------------
@@ -472,6 +480,10 @@ public:
     TObjectParam Values;  // 0 LevelKey, 1 LevelName
     std::unique_ptr<TParams> LineParams;
     bool Destroying = false;
+    // The plain walks, kept to check the spatial index against: CommAt tries
+    // every line in index order and Draw tests every line's box against the
+    // view. The results are the same; only the cost differs.
+    bool PlainLineSearch = false;
 
     // None outside 0..Count-1.
     TMapComm* Get(int index) const;
@@ -494,9 +506,13 @@ public:
     void ChangeLinks(const TLinkChange& change);
 
     // The first line in index order under the point; none on a hidden level.
+    // Asks the level's spatial index of line boxes, which the level's and its
+    // lines' own operations keep exact and a load builds.
     TMapComm* CommAt(int32_t x, int32_t y) const;
 
-    // Every line in index order; nothing for a hidden level.
+    // Every line whose box meets the view, in index order; nothing for a
+    // hidden level. The index gives the lines at whole-number zooms from 1 to
+    // 2^24 (as for the page's layers); at others every line's box is tested.
     void Draw(TDeviceContext& dc, int64_t originX, int64_t originY, int viewWidth, int viewHeight,
               int zoom) const;
     void ClearEnergized();
@@ -512,8 +528,17 @@ public:
 
 private:
     friend class TMapCommLevels;
+    friend class TMapComm;
+    // The line's box may have changed: the spatial index re-enters it.
+    void LineChanged(TMapComm& line) const;
+    // The spatial index, built anew when absent or lost; may throw std::bad_alloc.
+    TLineIndex& ReadyIndex() const;
+
     std::vector<std::unique_ptr<TMapComm>> FLines;
     int FIndex = -1;
+    // Of the lines' boxes; none only for want of memory (the next query
+    // builds it) and while a level is read (built at the end).
+    mutable std::unique_ptr<TLineIndex> FLineIndex;
 };
 
 // ---- Indices of a level set -------------------------------------------------------

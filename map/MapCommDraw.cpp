@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -242,11 +243,29 @@ void TMapComms::Draw(TDeviceContext& dc, int64_t originX, int64_t originY, int v
 {
     if (!Visible)
         return;
-    // The lines outside the view are passed over here, without setting up a
-    // drawing for each (a view of a large map shows few of them).
     const float z = static_cast<float>(zoom);
     const bool cull = z > 0 && std::isfinite(z);
     const TViewTransform t(originX, originY, z);
+    // At a whole-number zoom a float holds exactly, the box test of a line's
+    // drawing is X - originX <= L, X - originX + Width >= 0 (and so for Y)
+    // with L = trunc(viewWidth * 100 / zoom): the spatial index gives the
+    // lines that pass it, in index order (as the page's layers do).
+    if (!PlainLineSearch && zoom >= 1 && zoom <= (1 << 24)) {
+        try {
+            std::vector<int32_t> positions;
+            if (ReadyIndex().InView(originX, originY, t.ToMapX(viewWidth), t.ToMapY(viewHeight),
+                                    positions)) {
+                for (const int32_t p : positions)
+                    FLines[size_t(p)]->Draw(dc, originX, originY, viewWidth, viewHeight, z);
+                return;
+            }
+        } catch (const std::bad_alloc&) {
+            // As CommAt: the level is walked, the next query builds the index anew.
+            FLineIndex.reset();
+        }
+    }
+    // The lines outside the view are passed over here, without setting up a
+    // drawing for each.
     const long double spanX = t.MapSpan(viewWidth), spanY = t.MapSpan(viewHeight);
     for (const auto& line : FLines)
         if (!cull || MeetsView(*line, t, spanX, spanY))

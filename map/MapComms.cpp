@@ -6,6 +6,7 @@
 #include "map/MapWindow.h"
 
 #include <algorithm>
+#include <new>
 
 // ---- Level ---------------------------------------------------------------------
 
@@ -15,6 +16,7 @@ TMapComms::TMapComms(TMapCommLevels* levelSet, TMapPage* page)
     , Params(std::make_unique<TParams>())
     , Values(Params.get())
     , LineParams(std::make_unique<TParams>())
+    , FLineIndex(std::make_unique<TLineIndex>(FLines))
 {
     InitParams();
     InitLineParams();
@@ -23,6 +25,8 @@ TMapComms::TMapComms(TMapCommLevels* levelSet, TMapPage* page)
 TMapComms::~TMapComms()
 {
     Destroying = true;
+    // The index goes whole, not line by line.
+    FLineIndex.reset();
     while (!FLines.empty())
         Delete(Count() - 1);
 }
@@ -65,6 +69,7 @@ int TMapComms::Add(int kind)
     if (LevelSet)
         LevelSet->FLinkIndex.LineAdded(FIndex, line->FIndex, *line);
     FLines.push_back(std::move(line));
+    LineChanged(*FLines.back());
     return Count() - 1;
 }
 
@@ -85,6 +90,11 @@ void TMapComms::Delete(int index)
         LevelSet->ChangeLinks(TLinkChange::RemoveToLine(FIndex, index));
         LevelSet->ChangeLinks(TLinkChange::ShiftLines(FIndex, index, -1));
     }
+    if (FLineIndex) {
+        FLineIndex->Remove(FLines[index].get());
+        if (index + 1 < Count())
+            FLineIndex->Renumbered();
+    }
     // The line leaves the list only once it is gone, so that nothing sees a
     // half-changed list while its nodes let go of the indices.
     FLines[index].reset();
@@ -92,6 +102,14 @@ void TMapComms::Delete(int index)
     for (int j = index; j < Count(); ++j)
         FLines[j]->FIndex = j;
 }
+
+void TMapComms::LineChanged(TMapComm& line) const
+{
+    if (FLineIndex)
+        FLineIndex->Touch(&line);
+}
+
+TLineIndex& TMapComms::ReadyIndex() const { return TLineIndex::Ready(FLineIndex, FLines); }
 
 void TMapComms::ChangeLinks(const TLinkChange& change)
 {
@@ -103,6 +121,16 @@ TMapComm* TMapComms::CommAt(int32_t x, int32_t y) const
 {
     if (!Visible)
         return nullptr;
+    if (!PlainLineSearch) {
+        try {
+            const int found = ReadyIndex().Find(x, y, true);
+            return found >= 0 ? FLines[size_t(found)].get() : nullptr;
+        } catch (const std::bad_alloc&) {
+            // Without the memory for the index the level is walked; the next
+            // search builds the index anew.
+            FLineIndex.reset();
+        }
+    }
     for (const auto& line : FLines)
         if (line->HitTest(x, y))
             return line.get();
@@ -125,10 +153,12 @@ uint32_t TMapComms::WriteToFile(TFileBuffer& file, uint32_t offset) const
 
 uint32_t TMapComms::ReadFromFile(TFileBuffer& file, uint32_t offset)
 {
+    // The index is built anew from what is read, at the end.
+    FLineIndex.reset();
     // Emptied from the back: each deletion then renumbers nothing behind it.
     while (!FLines.empty())
         Delete(Count() - 1);
-    return GuardRead(file, [&] {
+    const uint32_t end = GuardRead(file, [&] {
         TChunkReader r(file, offset);
         if (!r.Expect({ChunkTag::MapComms}, u8"сетевого уровня"))
             return r.Finish();
@@ -148,6 +178,15 @@ uint32_t TMapComms::ReadFromFile(TFileBuffer& file, uint32_t offset)
                       [&](uint32_t at) { return FLines[Add(0)]->ReadFromFile(file, at); });
         return r.Finish();
     });
+    // The spatial index is built with the load, so that the first view drawn
+    // or line searched does not wait for it; without the memory for it, the
+    // first query builds it.
+    try {
+        ReadyIndex();
+    } catch (const std::bad_alloc&) {
+        FLineIndex.reset();
+    }
+    return end;
 }
 
 // ---- Level set ------------------------------------------------------------------------

@@ -164,7 +164,8 @@ public:
 
 private:
     friend class TMapObjects;
-    friend class TLayerIndex;
+    template <class>
+    friend class TBoxIndex;
 
     // Tells the owning layer that the bounds may have changed.
     void BoundsChanged();

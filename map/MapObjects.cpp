@@ -126,14 +126,7 @@ void TMapObjects::ShiftObjectRefs(int matched, int first, int last, int shift)
         Page->Levels->ShiftObjectRefs(layer, matched, -1, first, last, shift);
 }
 
-TLayerIndex& TMapObjects::ReadyIndex() const
-{
-    if (FIndex && FIndex->Lost())
-        FIndex.reset();
-    if (!FIndex)
-        FIndex = std::make_unique<TLayerIndex>(FObjects);
-    return *FIndex;
-}
+TLayerIndex& TMapObjects::ReadyIndex() const { return TLayerIndex::Ready(FIndex, FObjects); }
 
 int TMapObjects::ObjectAt(int x, int y) const
 {

@@ -506,7 +506,7 @@ bool MobileLinePlacement(const TMapComm& line, int32_t originX, int32_t originY,
     ax += dx * s / len;
     ay += dy * s / len;
 
-    const int64_t thickness = polyline ? line.LineWidth : line.Height;
+    const int64_t thickness = polyline ? line.LineWidth : int32_t(line.Height);
     switch ((label.Alignment >> 2) & 0x03) {
     case 0: {
         const int64_t d = label.FontSize / 2 + 2;

@@ -185,7 +185,7 @@ TEST(Conversion, TemplatesArePlacedCentredWithOffsets)
     t.SetMark(1);
     t.StoreState();
     t.ApplyState(0);
-    ASSERT_EQ(std::pair(t.Width, t.Height), std::pair(41, 20));
+    ASSERT_EQ((std::pair<int, int>(t.Width, t.Height)), std::pair(41, 20));
     c.Settings.ElementLibrary = c.Doc.ElementLibrary.get();
     const std::string sw = Cp1251(u8"выключатель");
     c.Settings.AddType(sw, "", 1, 0);
@@ -203,7 +203,7 @@ TEST(Conversion, TemplatesArePlacedCentredWithOffsets)
     )"));
     TMapComms& level = c.Level();
     ASSERT_EQ(level.Count(), 4);  // orientation 0 has no row
-    EXPECT_EQ(std::pair(level.Get(0)->X, level.Get(0)->Y), std::pair(65, 147));
+    EXPECT_EQ((std::pair<int, int>(level.Get(0)->X, level.Get(0)->Y)), std::pair(65, 147));
     EXPECT_EQ(level.Get(0)->MarkIndex, 1);  // state 1: off
     EXPECT_EQ(level.Get(1)->MarkIndex, 1);
     EXPECT_EQ(level.Get(2)->MarkIndex, 0);

@@ -107,7 +107,8 @@ TEST_F(ElementLibrary, EveryDeviceIsAMarkLineWithItsTerminalsOnTheGrid)
         ASSERT_GE(t->MarkIndex, 0);
         ASSERT_LT(t->MarkIndex, Doc.Marks->Count());
         ASSERT_EQ(t->NodeCount(), 1 + e.Terminals);
-        EXPECT_EQ((std::pair<int, int>(t->GetNode(0)->X, t->GetNode(0)->Y)), std::pair(t->X, t->Y));
+        EXPECT_EQ((std::pair<int, int>(t->GetNode(0)->X, t->GetNode(0)->Y)),
+                  (std::pair<int, int>(t->X, t->Y)));
         EXPECT_GE(t->Width, 16);
         EXPECT_LE(t->Width, 48);
         EXPECT_GE(t->Height, 16);
@@ -145,7 +146,8 @@ TEST_F(ElementLibrary, EveryDeviceIsAMarkLineWithItsTerminalsOnTheGrid)
         EXPECT_NE(Doc.Marks->Get(on)->Primitives, Doc.Marks->Get(off)->Primitives);
         int w = 0, h = 0;
         Doc.Marks->Get(off)->GetSize(w, h);
-        EXPECT_EQ(std::pair(w, h), std::pair(t->Width, t->Height)) << "both drawings one size";
+        EXPECT_EQ(std::pair(w, h), (std::pair<int, int>(t->Width, t->Height)))
+            << "both drawings one size";
         for (int s = 0; s < 2; ++s) {
             ASSERT_EQ(st.States[s].NodeFlags.size(), size_t(t->NodeCount()));
             EXPECT_FALSE(Conducting(st.States[s].NodeFlags[0]));
@@ -185,7 +187,7 @@ TEST_F(ElementLibrary, PlacedBreakerLinksToTheLineAtItsTerminal)
 
         const TMapComm& copy = *level.Get(copyIndex);
         ASSERT_EQ(copy.NodeCount(), 3);
-        EXPECT_EQ(std::pair(copy.X, copy.Y), std::pair(80, 80));
+        EXPECT_EQ((std::pair<int, int>(copy.X, copy.Y)), std::pair(80, 80));
         EXPECT_EQ(copy.GetNode(0)->LinkCount(), 0);
         const TMapCommNode& terminal = *copy.GetNode(1);
         EXPECT_EQ((std::pair<int, int>(terminal.X, terminal.Y)), std::pair(tx, ty));
@@ -203,6 +205,6 @@ TEST_F(ElementLibrary, PlacedBreakerLinksToTheLineAtItsTerminal)
         EXPECT_EQ(placed.MarkIndex, tpl.Status->MarkIndex(1));
         EXPECT_FALSE(Conducting(placed.GetNode(1)->Flags()));
         EXPECT_FALSE(Conducting(placed.GetNode(2)->Flags()));
-        EXPECT_EQ(std::pair(placed.X, placed.Y), std::pair(80, 80));
+        EXPECT_EQ((std::pair<int, int>(placed.X, placed.Y)), std::pair(80, 80));
     }
 }

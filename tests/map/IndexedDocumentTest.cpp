@@ -1,10 +1,13 @@
 // A document changed through every public operation that moves, adds or
 // removes something answers exactly as its twin that asks no index (every
-// layer with PlainObjectSearch, every level set with PlainNodeSearch), after
-// every step: the same written bytes, the same hit tests and the same
-// automatic links.
+// layer with PlainObjectSearch, every level set with PlainNodeSearch, every
+// level with PlainLineSearch), after every step: the same written bytes, the
+// same hit tests of objects and lines, the same drawing of the levels and the
+// same automatic links.
 #include "map/MapDocument.h"
+#include "platform/RecordingDC.h"
 
+#include "GuiApp.h"
 #include "RichDocument.h"
 
 #include <gtest/gtest.h>
@@ -67,16 +70,28 @@ std::unique_ptr<TMapDocument> MakeDocument()
     return doc;
 }
 
+// The level sets of the document: the element library's, then every page's.
+std::vector<TMapCommLevels*> LevelSetsOf(TMapDocument& doc)
+{
+    std::vector<TMapCommLevels*> sets{doc.ElementLibrary.get()};
+    for (int p = 0; p < doc.Pages->Count(); ++p)
+        sets.push_back(doc.Pages->Get(p)->Levels.get());
+    return sets;
+}
+
 // The plain walks everywhere in the twin, also in what the last step made.
 void UsePlainWalks(TMapDocument& doc)
 {
     doc.LibraryLayer->PlainObjectSearch = true;
-    doc.ElementLibrary->PlainNodeSearch = true;
     for (int p = 0; p < doc.Pages->Count(); ++p) {
         TMapPage& page = *doc.Pages->Get(p);
-        page.Levels->PlainNodeSearch = true;
         for (int l = 0; l < page.LayerCount(); ++l)
             page.GetLayer(l)->PlainObjectSearch = true;
+    }
+    for (TMapCommLevels* levels : LevelSetsOf(doc)) {
+        levels->PlainNodeSearch = true;
+        for (int l = 0; l < levels->Count(); ++l)
+            levels->Get(l)->PlainLineSearch = true;
     }
 }
 
@@ -245,8 +260,68 @@ std::vector<TCommLink> Links(const TMapCommNode& node)
 }
 
 struct TTally {
-    int Hits = 0, Queries = 0, Links = 0, Probes = 0;
+    int Hits = 0, Queries = 0, Links = 0, Probes = 0, LineHits = 0, LineQueries = 0, Drawn = 0,
+        Views = 0;
 };
+
+// The two level sets find the same lines at random points and at the edges of
+// a line's box, and draw the same calls for a random view, often one that
+// starts or ends at the edge of a line's box.
+void ExpectSameLines(TChooser& c, TMapCommLevels& fast, TMapCommLevels& plain, TTally& tally)
+{
+    ASSERT_EQ(fast.Count(), plain.Count());
+    for (int l = 0; l < fast.Count(); ++l) {
+        const TMapComms& a = *fast.Get(l);
+        const TMapComms& b = *plain.Get(l);
+        std::vector<std::pair<int64_t, int64_t>> points;
+        for (int k = 0; k < 3; ++k)
+            points.push_back({c.Coord(), c.Coord()});
+        if (a.Count() > 0) {
+            const TMapComm& line = *a.Get(c.Pick(a.Count()));
+            const int64_t x1 = int64_t(line.X) + line.Width, y1 = int64_t(line.Y) + line.Height;
+            for (int64_t x : {int64_t(line.X) - 1, int64_t(line.X), (line.X + x1) / 2, x1, x1 + 1})
+                for (int64_t y : {int64_t(line.Y) - 1, int64_t(line.Y), (line.Y + y1) / 2, y1})
+                    points.push_back({x, y});
+            // On a node, where a line is hit most often.
+            if (line.NodeCount() > 0) {
+                const TMapCommNode& node = *line.GetNode(c.Pick(line.NodeCount()));
+                points.push_back({node.X, node.Y});
+            }
+        }
+        for (auto [x, y] : points) {
+            const int32_t px = int32_t(std::clamp<int64_t>(x, Min32, Max32));
+            const int32_t py = int32_t(std::clamp<int64_t>(y, Min32, Max32));
+            const TMapComm* hit = a.CommAt(px, py);
+            const TMapComm* other = b.CommAt(px, py);
+            ASSERT_EQ(hit ? hit->Index() : -1, other ? other->Index() : -1)
+                << "level " << l << " at " << px << ", " << py;
+            tally.LineHits += hit != nullptr;
+            ++tally.LineQueries;
+        }
+    }
+    if (fast.Count() == 0)
+        return;
+    const int zoom = c.Chance(10) ? c.Rand(-20, 0) : c.Chance(5) ? (1 << 24) + 1 : c.Rand(1, 400);
+    const int w = c.Chance(10) ? -c.Rand(0, 50) : c.Rand(1, 400);
+    const int h = c.Rand(1, 300);
+    int64_t ox = c.Coord(), oy = c.Coord();
+    const TMapComms& level = *fast.Get(c.Pick(fast.Count()));
+    if (level.Count() > 0 && c.Chance(60) && zoom > 0) {
+        const TMapComm& line = *level.Get(c.Pick(level.Count()));
+        const int64_t spanX = int64_t(w) * 100 / zoom, spanY = int64_t(h) * 100 / zoom;
+        ox = c.Chance(50) ? int64_t(line.X) + line.Width + c.Rand(-1, 1)
+                          : int64_t(line.X) - spanX + c.Rand(-1, 1);
+        oy = c.Chance(50) ? int64_t(line.Y) + line.Height + c.Rand(-1, 1)
+                          : int64_t(line.Y) - spanY + c.Rand(-1, 1);
+    }
+    TRecordingDC drawn[2];
+    fast.Draw(drawn[0], ox, oy, w, h, zoom);
+    plain.Draw(drawn[1], ox, oy, w, h, zoom);
+    ASSERT_EQ(drawn[0].Calls, drawn[1].Calls)
+        << "zoom " << zoom << " view " << ox << "," << oy << " " << w << "x" << h;
+    tally.Drawn += !drawn[0].Calls.empty();
+    ++tally.Views;
+}
 
 // The two documents answer alike: bytes, hit tests at random points and at
 // the edges of an object's bounds, and the links a node placed at a random
@@ -282,6 +357,14 @@ void ExpectSame(TChooser& c, TMapDocument& fast, TMapDocument& plain, TTally& ta
             tally.Hits += hit >= 0;
             ++tally.Queries;
         }
+    }
+
+    const std::vector<TMapCommLevels*> fastSets = LevelSetsOf(fast), plainSets = LevelSetsOf(plain);
+    ASSERT_EQ(fastSets.size(), plainSets.size());
+    for (size_t s = 0; s < fastSets.size(); ++s) {
+        ExpectSameLines(c, *fastSets[s], *plainSets[s], tally);
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
 
     TMapPage& fastPage = *fast.Pages->Get(0);
@@ -344,6 +427,8 @@ TEST(IndexedDocument, AnswersAsThePlainWalksAfterEveryChange)
     // The histories are crowded enough for the answers to mean something.
     EXPECT_GT(tally.Hits, tally.Queries / 10);
     EXPECT_GT(tally.Links, tally.Probes / 2);
+    EXPECT_GT(tally.LineHits, tally.LineQueries / 20);
+    EXPECT_GT(tally.Drawn, tally.Views / 4);
 }
 
 // A load builds the indices in bulk (the layers' spatial index at the end of
@@ -353,8 +438,15 @@ TEST(IndexedDocument, AnswersAsThePlainWalksAfterEveryChange)
 TEST(IndexedDocument, AnswersAsThePlainWalksAfterALoad)
 {
     TTally tally;
+    // A document with layers, levels and lines, made by a random history.
+    auto made = MakeDocument();
+    std::mt19937 history(99);
+    for (int step = 0; step < 200; ++step) {
+        TChooser c(history);
+        Step(c, *made);
+    }
     TFileBuffer saved;
-    ASSERT_TRUE(MakeDocument()->WriteMap(saved));
+    ASSERT_TRUE(made->WriteMap(saved));
     const std::vector<uint8_t> bytes = saved.Bytes();
     for (uint32_t seed = 1; seed <= 4; ++seed) {
         SCOPED_TRACE(seed);
@@ -383,6 +475,7 @@ TEST(IndexedDocument, AnswersAsThePlainWalksAfterALoad)
         }
     }
     EXPECT_GT(tally.Hits, tally.Queries / 10);
+    EXPECT_GT(tally.LineHits, tally.LineQueries / 20);
 }
 
 }  // namespace

@@ -405,9 +405,9 @@ TEST(MapComm, HitTest)
         EXPECT_EQ(line.HitTest(c.X, c.Y), c.Hit) << c.X << "," << c.Y;
     }
     // Half-widths 3, 3, 4 for widths 6, 7, 8, seen on a vertical line.
-    TMapComm& v = net.Line(0, {{0, 1000}, {0, 1100}});
-    v.X -= 10;  // widen the box so that the corridor decides
-    v.Width = 20;
+    // The bends above and below widen the box so that the corridor decides.
+    TMapComm& v = net.Line(0, {{-10, 900}, {0, 1000}, {0, 1100}, {10, 1200}});
+    ASSERT_EQ(v.Width, 20);
     struct {
         int Width, X;
         bool Hit;
