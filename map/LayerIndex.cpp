@@ -37,6 +37,7 @@ TBoxIndex<TItem>::TBoxIndex(const std::vector<std::unique_ptr<TItem>>& objects)
     // Most objects lie in one cell of their grid: room for a cell each, and
     // a table that holds them at most half full, made once.
     FCells.reserve(objects.size());
+    FCellKeys.reserve(objects.size());
     while (2 * objects.size() > FSlots.size())
         Grow();
     for (const auto& object : objects) {
@@ -152,9 +153,16 @@ int32_t TBoxIndex<TItem>::FindOrMake(uint64_t key)
         FFreeCell = static_cast<int32_t>(static_cast<int64_t>(FCells[c].Key));
     } else {
         c = int32_t(FCells.size());
-        FCells.emplace_back();
+        FCellKeys.push_back(key);
+        try {
+            FCells.emplace_back();
+        } catch (...) {
+            FCellKeys.pop_back();
+            throw;
+        }
     }
     FCells[c].Key = key;
+    FCellKeys[size_t(c)] = key;
     FSlots[i] = {tag, c + 1};
     ++FUsed;
     return c;
@@ -182,6 +190,7 @@ void TBoxIndex<TItem>::EraseCell(int32_t cell) noexcept
     --FUsed;
     FCells[cell].Objects.Free();
     FCells[cell].Key = static_cast<uint64_t>(static_cast<int64_t>(FFreeCell));
+    FCellKeys[size_t(cell)] = FreeKey;
     FFreeCell = cell;
 }
 
@@ -448,17 +457,17 @@ bool TBoxIndex<TItem>::InView(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
     if (scanned != 0) {
         constexpr uint64_t mask = (uint64_t(1) << 29) - 1;
         constexpr int64_t bias = int64_t(1) << (31 - MinShift);
-        for (const TCell& cell : FCells) {
-            if (cell.Objects.Empty())
-                continue;  // a free cell
-            const int level = int(cell.Key >> 58);
-            if (!(scanned & (1u << level)))
+        // The keys alone are read for every cell, the cells only in the view.
+        for (size_t c = 0; c < FCellKeys.size(); ++c) {
+            const uint64_t key = FCellKeys[c];
+            const int level = int(key >> 58);  // past the grids for a free cell
+            if (level >= LevelCount || !(scanned & (1u << level)))
                 continue;
             const TCellRange& r = ranges[level];
-            const int64_t cx = int64_t((cell.Key >> 29) & mask) - bias;
-            const int64_t cy = int64_t(cell.Key & mask) - bias;
+            const int64_t cx = int64_t((key >> 29) & mask) - bias;
+            const int64_t cy = int64_t(key & mask) - bias;
             if (cx >= r.X0 && cx <= r.X1 && cy >= r.Y0 && cy <= r.Y1)
-                take(r, cx, cy, cell.Objects);
+                take(r, cx, cy, FCells[c].Objects);
         }
     }
     for (uint32_t levels = FLevels & ~scanned; levels != 0; levels &= levels - 1) {

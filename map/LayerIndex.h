@@ -183,6 +183,10 @@ private:
     size_t FUsed = 0;
     std::vector<TCell> FCells;
     int32_t FFreeCell = -1;
+    // The key of every cell, FreeKey for a free one: a view query that reads
+    // every cell of some grids reads these, a few bytes a cell.
+    static constexpr uint64_t FreeKey = ~uint64_t(0);
+    std::vector<uint64_t> FCellKeys;
     // Objects per grid; bit l of FLevels is set while grid l holds any.
     std::array<int32_t, LevelCount> FLevelObjects{};
     uint32_t FLevels = 0;
