@@ -245,7 +245,7 @@ TZoomedRun ZoomedView(int objects)
 {
     TBenchDocShape shape;
     shape.Objects = objects;
-    shape.Lines = 0;  // the layers only: the levels draw every line they hold
+    shape.Lines = 0;  // the layers only
     auto doc = MakeBenchDocument(shape);
     TMapPage& page = *doc->Pages->Get(0);
     page.SetWindow(nullptr, 0, 0, FrameWidth, FrameHeight);
