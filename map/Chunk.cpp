@@ -12,8 +12,8 @@ TChunkWriter::TChunkWriter(TFileBuffer& file, uint32_t offset, uint32_t tag)
     , FOffset(offset)
 {
     FFile.Seek(offset);
-    FFile.WriteU32(tag);
-    FFile.WriteU32(0);
+    const uint32_t header[2] = {tag, 0};
+    FFile.WriteU32s(header, 2);
 }
 
 void TChunkWriter::AddChild(uint32_t size)
@@ -33,13 +33,6 @@ void TChunkWriter::Bytes(const void* data, size_t count)
     FLength += count;
 }
 
-void TChunkWriter::U32s(const uint32_t* values, size_t count)
-{
-    FFile.Seek(Next());
-    FFile.WriteU32s(values, count);
-    FLength += uint64_t(count) * 4;
-}
-
 void TChunkWriter::Text(const std::string& text, bool withZero)
 {
     const uint64_t n = text.size() + (withZero ? 1 : 0);
@@ -55,8 +48,7 @@ uint32_t TChunkWriter::Finish()
 {
     if (FLength > 0xFFFFFFF7ull)
         throw EWriteError("Chunk beyond 4 GiB");
-    FFile.Seek(FOffset + 4);
-    FFile.WriteU32(static_cast<uint32_t>(FLength));
+    FFile.PatchU32(FOffset + 4, static_cast<uint32_t>(FLength));
     FFile.Seek(FOffset + 8 + FLength);
     return static_cast<uint32_t>(FLength + 8);
 }

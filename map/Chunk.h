@@ -62,7 +62,12 @@ public:
     }
     void I32(int32_t value) { U32(static_cast<uint32_t>(value)); }
     void Bytes(const void* data, size_t count);
-    void U32s(const uint32_t* values, size_t count);
+    void U32s(const uint32_t* values, size_t count)
+    {
+        FFile.Seek(Next());
+        FFile.WriteU32s(values, count);
+        FLength += uint64_t(count) * 4;
+    }
     // A 32-bit length and the characters; with withZero a zero byte follows and
     // is counted in the length.
     void Text(const std::string& text, bool withZero);

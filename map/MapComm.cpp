@@ -400,8 +400,17 @@ uint32_t TMapComm::WriteToFile(TFileBuffer& file, uint32_t offset) const
                                   uint32_t(FillMark),
                                   static_cast<uint32_t>(FNodes.size())};
         w.U32s(head, 8);
-        for (const auto& node : FNodes)
-            w.AddChild(node->WriteToFile(file, w.Next()));
+        // Each node lies apart on the heap and holds its links apart again:
+        // both are asked for from memory a few nodes ahead of their writing.
+        constexpr size_t Ahead = 8;
+        const size_t count = FNodes.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (i + Ahead < count)
+                __builtin_prefetch(FNodes[i + Ahead].get());
+            if (i + Ahead / 2 < count)
+                __builtin_prefetch(FNodes[i + Ahead / 2]->FLinks.data());
+            w.AddChild(FNodes[i]->WriteToFile(file, w.Next()));
+        }
         w.AddChild(Status->WriteToFile(file, w.Next()));
         w.AddChild(Values.WriteToFile(file, w.Next()));
         return w.Finish();

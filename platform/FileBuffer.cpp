@@ -148,21 +148,14 @@ void TFileBuffer::WriteBytes(const void* data, size_t count)
         std::memcpy(at, bytes, count);
 }
 
-void TFileBuffer::WriteU32s(const uint32_t* values, size_t count)
+void TFileBuffer::WriteU32sSlow(const uint32_t* values, size_t count)
 {
     if (FPos < FBase) {
         for (size_t i = 0; i < count; ++i)
             WriteU32(values[i]);
         return;
     }
-    uint8_t* at = Place(count * 4);
-    for (size_t i = 0; i < count; ++i, at += 4) {
-        const uint32_t v = values[i];
-        at[0] = uint8_t(v);
-        at[1] = uint8_t(v >> 8);
-        at[2] = uint8_t(v >> 16);
-        at[3] = uint8_t(v >> 24);
-    }
+    StoreU32s(Place(count * 4), values, count);
 }
 
 namespace {

@@ -4,9 +4,11 @@
 // being read narrows, so that no reader can pass the end of its chunk or of
 // the file. Integers are little-endian, as in every map file.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,7 +72,26 @@ public:
     }
     void WriteI32(int32_t value) { WriteU32(static_cast<uint32_t>(value)); }
     // count 32-bit words, little-endian, in one write.
-    void WriteU32s(const uint32_t* values, size_t count);
+    void WriteU32s(const uint32_t* values, size_t count)
+    {
+        if (Appending(count * 4))
+            StoreU32s(Place(count * 4), values, count);
+        else
+            WriteU32sSlow(values, count);
+    }
+    // Writes the 32-bit word at an offset already written (the length of a
+    // chunk, known once its payload is written); the position stays.
+    void PatchU32(uint64_t offset, uint32_t value)
+    {
+        if (offset >= FBase && offset + 4 <= FSize) {
+            StoreU32s(FData.get() + (offset - FBase), &value, 1);
+        } else {
+            const uint64_t pos = FPos;
+            FPos = offset;
+            WriteU32(value);
+            FPos = pos;
+        }
+    }
 
     // Reading at the position, never past Limit(); a short read throws EReadError
     // (at the position) and moves nothing.
@@ -162,6 +183,21 @@ private:
         return FPos == FSize && count <= FCapacity - (FSize - FBase);
     }
     uint8_t* PlaceSlow(size_t count);
+    void WriteU32sSlow(const uint32_t* values, size_t count);
+    static void StoreU32s(uint8_t* at, const uint32_t* values, size_t count)
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(at, values, count * 4);
+        } else {
+            for (size_t i = 0; i < count; ++i, at += 4) {
+                const uint32_t v = values[i];
+                at[0] = uint8_t(v);
+                at[1] = uint8_t(v >> 8);
+                at[2] = uint8_t(v >> 16);
+                at[3] = uint8_t(v >> 24);
+            }
+        }
+    }
     uint32_t ReadU32Slow();
     void Reserve(uint64_t capacity);
     bool OverBudget(uint64_t offset);
