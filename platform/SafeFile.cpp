@@ -158,6 +158,13 @@ bool TSafeFile::WriteAt(uint64_t offset, const uint8_t* data, uint64_t size)
         // in the next call, which then reports the cause.
         done += uint64_t(n);
     }
+#ifdef __linux__
+    // A large file comes in windows of megabytes: the disk starts on each
+    // window while the next is formed, so the sync of the commit waits only
+    // for the last ones. Only a hint; the sync reports any failure.
+    if (size >= (1u << 20))
+        (void)::sync_file_range(FHandle, off_t(offset), off_t(size), SYNC_FILE_RANGE_WRITE);
+#endif
     return true;
 }
 
