@@ -9,7 +9,9 @@
 
 #include "platform/FileBuffer.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <type_traits>
@@ -96,6 +98,22 @@ void WriteWordRuns(TChunkWriter& w, const Items& items, Put&& put)
             put(items[i + k], words + Words * k);
         w.U32s(words, Words * n);
     }
+}
+
+// Writes records of Words 32-bit fields, no padding, stored in the order of
+// their fields (points, links): on a little-endian machine their memory is
+// the file's bytes and goes in one copy.
+template <size_t Words, class Items>
+void WriteWordRecords(TChunkWriter& w, const Items& items)
+{
+    using Item = typename Items::value_type;
+    static_assert(sizeof(Item) == 4 * Words && std::is_trivially_copyable_v<Item>);
+    if constexpr (std::endian::native == std::endian::little)
+        w.Bytes(items.data(), items.size() * sizeof(Item));
+    else
+        WriteWordRuns<Words>(w, items, [](const Item& item, uint32_t* words) {
+            std::memcpy(words, &item, sizeof(Item));
+        });
 }
 
 // Reads the header of one chunk and narrows the file's read limit to the

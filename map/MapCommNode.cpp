@@ -208,12 +208,8 @@ uint32_t TMapCommNode::WriteToFile(TFileBuffer& file, uint32_t offset) const
                                   OffColor,
                                   static_cast<uint32_t>(FLinks.size())};
         w.U32s(head, 9);
-        WriteWordRuns<4>(w, FLinks, [](const TCommLink& link, uint32_t* words) {
-            words[0] = uint32_t(link.Level);
-            words[1] = uint32_t(link.Line);
-            words[2] = uint32_t(link.Node);
-            words[3] = uint32_t(link.Type);
-        });
+        // Level, line, node, type: the fields in their order.
+        WriteWordRecords<4>(w, FLinks);
         return w.Finish();
     });
 }

@@ -373,10 +373,7 @@ uint32_t TMapObject::WriteToFile(TFileBuffer& file, uint32_t offset) const
             w.I32(LibraryIndex);
             w.Bytes(FLineWidthWord.data(), 4);
             w.U32(static_cast<uint32_t>(Points.size()));
-            WriteWordRuns<2>(w, Points, [](const TMapPoint& p, uint32_t* words) {
-                words[0] = static_cast<uint32_t>(p.X);
-                words[1] = static_cast<uint32_t>(p.Y);
-            });
+            WriteWordRecords<2>(w, Points);  // x, y
             break;
         }
         case ObjectReference:

@@ -127,7 +127,7 @@ uint8_t* TFileBuffer::PlaceSlow(size_t count)
     return at;
 }
 
-void TFileBuffer::WriteBytes(const void* data, size_t count)
+void TFileBuffer::WriteBytesSlow(const void* data, size_t count)
 {
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     if (FPos < FBase) {

@@ -54,7 +54,15 @@ public:
 
     // Writing at the position; the buffer grows as needed. Offsets of the
     // formats are 32-bit, so a write that would end past 4 GiB - 1 throws EWriteError.
-    void WriteBytes(const void* data, size_t count);
+    void WriteBytes(const void* data, size_t count)
+    {
+        if (Appending(count)) {
+            if (count > 0)
+                std::memcpy(Place(count), data, count);
+        } else {
+            WriteBytesSlow(data, count);
+        }
+    }
     void WriteU8(uint8_t value) { WriteBytes(&value, 1); }
     void WriteU32(uint32_t value)
     {
@@ -183,6 +191,7 @@ private:
         return FPos == FSize && count <= FCapacity - (FSize - FBase);
     }
     uint8_t* PlaceSlow(size_t count);
+    void WriteBytesSlow(const void* data, size_t count);
     void WriteU32sSlow(const uint32_t* values, size_t count);
     static void StoreU32s(uint8_t* at, const uint32_t* values, size_t count)
     {
