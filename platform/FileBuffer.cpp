@@ -48,33 +48,73 @@ std::vector<uint8_t> TFileBuffer::TakeBytes()
 {
     std::vector<uint8_t> bytes = Bytes();
     FData.reset();
+    FData.get_deleter().Mapped = 0;
     FSize = FCapacity = 0;
     return bytes;
+}
+
+void TFileBuffer::TFree::operator()(uint8_t* p) const noexcept
+{
+#ifdef __linux__
+    if (Mapped > 0) {
+        munmap(p, static_cast<size_t>(Mapped));
+        return;
+    }
+#endif
+    std::free(p);
 }
 
 void TFileBuffer::Reserve(uint64_t capacity)
 {
     if (capacity <= FCapacity)
         return;
-    void* grown = std::realloc(FData.get(), static_cast<size_t>(capacity));
-    if (!grown)
-        throw EWriteError("Out of memory for " + std::to_string(capacity) + " bytes");
-    (void)FData.release();
-    FData.reset(static_cast<uint8_t*>(grown));
-    FCapacity = capacity;
+    const auto outOfMemory = [&] {
+        return EWriteError("Out of memory for " + std::to_string(capacity) + " bytes");
+    };
 #ifdef __linux__
-    // A map file of many megabytes is built in fresh memory: large pages
-    // spare most of the page faults of touching it.
+    // A map file of many megabytes is built in fresh memory, mapped from the
+    // system in whole large pages: growing it moves no byte (the C allocator
+    // may copy blocks of up to tens of megabytes), and large pages spare most
+    // of the page faults of touching it.
     constexpr uint64_t Large = 2u << 20;
     if (capacity >= 2 * Large) {
+        capacity = (capacity + Large - 1) & ~(Large - 1);
+        uint64_t& mapped = FData.get_deleter().Mapped;
+        void* grown;
+        if (mapped > 0) {
+            grown = mremap(FData.get(), static_cast<size_t>(mapped), static_cast<size_t>(capacity),
+                           MREMAP_MAYMOVE);
+        } else {
+            grown = mmap(nullptr, static_cast<size_t>(capacity), PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        }
+        if (grown == MAP_FAILED)
+            throw outOfMemory();
         const uintptr_t start =
             (reinterpret_cast<uintptr_t>(grown) + Large - 1) & ~uintptr_t(Large - 1);
         const uintptr_t end =
             (reinterpret_cast<uintptr_t>(grown) + capacity) & ~uintptr_t(Large - 1);
         if (end > start)
             madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+        if (mapped == 0) {
+            if (FSize > FBase)
+                std::memcpy(grown, FData.get(), static_cast<size_t>(FSize - FBase));
+            FData.reset(static_cast<uint8_t*>(grown));
+        } else {
+            (void)FData.release();
+            FData.reset(static_cast<uint8_t*>(grown));
+        }
+        mapped = capacity;
+        FCapacity = capacity;
+        return;
     }
 #endif
+    void* grown = std::realloc(FData.get(), static_cast<size_t>(capacity));
+    if (!grown)
+        throw outOfMemory();
+    (void)FData.release();
+    FData.reset(static_cast<uint8_t*>(grown));
+    FCapacity = capacity;
 }
 
 uint8_t* TFileBuffer::Resize(uint64_t size)

@@ -211,10 +211,13 @@ private:
     void Reserve(uint64_t capacity);
     bool OverBudget(uint64_t offset);
 
-    // Held in memory from the C allocator, so that growing a large buffer
-    // remaps its pages instead of copying them.
+    // Held in memory from the C allocator, or, once it is large, mapped
+    // from the system (Mapped bytes), so that growing it remaps its pages
+    // instead of copying them.
     struct TFree {
-        void operator()(uint8_t* p) const noexcept { std::free(p); }
+        TFree() noexcept : Mapped(0) {}
+        uint64_t Mapped;
+        void operator()(uint8_t* p) const noexcept;
     };
     // The bytes held are those of the file from FBase to FSize; FBase is 0
     // unless a sink took the ones before it.
