@@ -39,6 +39,28 @@ TFileBuffer& TFileBuffer::operator=(const TFileBuffer& other)
     return *this;
 }
 
+TFileBuffer& TFileBuffer::operator=(TFileBuffer&& other) noexcept
+{
+    if (this != &other) {
+        FData = std::move(other.FData);
+        other.FData.get_deleter().Mapped = 0;
+        FBase = std::exchange(other.FBase, 0);
+        FSize = std::exchange(other.FSize, 0);
+        FCapacity = std::exchange(other.FCapacity, 0);
+        FSink = std::exchange(other.FSink, nullptr);
+        FWindow = std::exchange(other.FWindow, 0);
+        FPos = std::exchange(other.FPos, 0);
+        FLimit = std::exchange(other.FLimit, UINT64_MAX);
+        FDamaged = std::exchange(other.FDamaged, false);
+        FDamageOffset = std::exchange(other.FDamageOffset, 0);
+        FDamageText = std::move(other.FDamageText);
+        other.FDamageText.clear();
+        FModelCharged = std::exchange(other.FModelCharged, 0);
+        FModelSpent = std::exchange(other.FModelSpent, false);
+    }
+    return *this;
+}
+
 std::vector<uint8_t> TFileBuffer::Bytes() const
 {
     return std::vector<uint8_t>(Data(), Data() + FSize);

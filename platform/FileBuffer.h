@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Where a buffer that is being written passes its bytes on, so that a large
@@ -27,9 +28,10 @@ public:
     TFileBuffer() = default;
     explicit TFileBuffer(const std::vector<uint8_t>& bytes);
     TFileBuffer(const TFileBuffer& other);
-    TFileBuffer(TFileBuffer&&) noexcept = default;
+    // A buffer moved from is left empty, and may be written or assigned again.
+    TFileBuffer(TFileBuffer&& other) noexcept { *this = std::move(other); }
     TFileBuffer& operator=(const TFileBuffer& other);
-    TFileBuffer& operator=(TFileBuffer&&) noexcept = default;
+    TFileBuffer& operator=(TFileBuffer&& other) noexcept;
 
     // A copy of the bytes.
     std::vector<uint8_t> Bytes() const;

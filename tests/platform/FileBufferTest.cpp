@@ -82,6 +82,45 @@ TEST(FileBuffer, WritesGrowAndFillGapsWithZeros)
     EXPECT_THROW(f.WriteU32(1), EWriteError);
 }
 
+// A buffer of many megabytes lives in memory of its own, grown by remapping:
+// every word survives each growth, a patch lands at its offset, and copies,
+// moves and taking the bytes keep them all.
+TEST(FileBuffer, LargeBuffersKeepEveryByteAsTheyGrow)
+{
+    TFileBuffer f;
+    const uint32_t words = 5u << 20;  // 20 MiB, past several growths
+    for (uint32_t i = 0; i < words; i += 2) {
+        const uint32_t pair[2] = {i, ~i};
+        f.WriteU32s(pair, 2);
+    }
+    f.PatchU32(4, 0x01020304);
+    ASSERT_EQ(f.Size(), uint64_t(words) * 4);
+    const auto check = [&](const TFileBuffer& b) {
+        const uint8_t* d = b.Data();
+        for (uint32_t i = 0; i < words; i += 4099) {
+            const uint32_t want = i == 1 ? 0x01020304 : i % 2 ? ~(i - 1) : i;
+            const uint32_t got = uint32_t(d[4 * i]) | uint32_t(d[4 * i + 1]) << 8 |
+                                 uint32_t(d[4 * i + 2]) << 16 | uint32_t(d[4 * i + 3]) << 24;
+            ASSERT_EQ(got, want) << "word " << i;
+        }
+        ASSERT_EQ(d[4], 0x04);
+        ASSERT_EQ(d[7], 0x01);
+    };
+    check(f);
+    TFileBuffer copy(f);
+    check(copy);
+    TFileBuffer moved(std::move(copy));
+    check(moved);
+    copy = f;  // into a moved-from buffer
+    check(copy);
+    const std::vector<uint8_t> bytes = moved.TakeBytes();
+    EXPECT_EQ(bytes, f.Bytes());
+    EXPECT_EQ(moved.Size(), 0u);
+    moved.Seek(0);  // a taken buffer is written again from nothing
+    moved.WriteU32(7);
+    EXPECT_EQ(moved.Bytes(), (std::vector<uint8_t>{7, 0, 0, 0}));
+}
+
 namespace {
 // Collects what a buffer passes on, at the offsets it gives.
 struct TCollect : TFileSink {
