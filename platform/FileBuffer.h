@@ -198,7 +198,8 @@ private:
     static void StoreU32s(uint8_t* at, const uint32_t* values, size_t count)
     {
         if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(at, values, count * 4);
+            if (count > 0)
+                std::memcpy(at, values, count * 4);
         } else {
             for (size_t i = 0; i < count; ++i, at += 4) {
                 const uint32_t v = values[i];
