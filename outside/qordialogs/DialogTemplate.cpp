@@ -12,13 +12,13 @@ namespace {
 // negative), X Y W H position and size, Z a number not used, C colour, F font
 // name, S font size, P style, m M minimum and maximum, T text, and * for any
 // number of further texts (the items of a combo box).
-struct TKindSpec {
+struct TKindForm {
     TTemplateKind Kind;
     const char* Keyword;
     const char* Arguments;
 };
 
-constexpr std::array<TKindSpec, 11> kKinds = {{
+constexpr std::array<TKindForm, 11> kKinds = {{
     {TTemplateKind::OkButton, "OKBUTTON", "RXYWHZT"},
     {TTemplateKind::CancelButton, "CANCELBUTTON", "RXYWHZT"},
     {TTemplateKind::Label, "LABEL", "XYWHCT"},
@@ -115,20 +115,20 @@ private:
         while (FAt < FText.size() && FText[FAt] >= 'A' && FText[FAt] <= 'Z')
             ++FAt;
         const std::string_view keyword = FText.substr(start, FAt - start);
-        const auto spec = std::find_if(kKinds.begin(), kKinds.end(),
-                                       [&](const TKindSpec& k) { return keyword == k.Keyword; });
-        if (spec == kKinds.end())
+        const auto form = std::find_if(kKinds.begin(), kKinds.end(),
+                                       [&](const TKindForm& k) { return keyword == k.Keyword; });
+        if (form == kKinds.end())
             return Fail(keyword.empty() ? "an element expected"
                                         : "unknown element \"" + std::string(keyword) + "\"",
                         start);
-        element.Kind = spec->Kind;
+        element.Kind = form->Kind;
         if (!Expect('('))
             return false;
 
         std::vector<std::pair<std::string_view, size_t>> arguments;
         if (!Arguments(arguments))
             return false;
-        if (!Interpret(element, spec->Arguments, arguments, start))
+        if (!Interpret(element, form->Arguments, arguments, start))
             return false;
 
         if (element.Kind == TTemplateKind::GroupBox) {
@@ -186,12 +186,12 @@ private:
         return true;
     }
 
-    bool Interpret(TTemplateElement& e, const char* spec,
+    bool Interpret(TTemplateElement& e, const char* argumentLetters,
                    const std::vector<std::pair<std::string_view, size_t>>& arguments, size_t start)
     {
         constexpr int64_t kIntLow = std::numeric_limits<int32_t>::min();
         constexpr int64_t kIntHigh = std::numeric_limits<int32_t>::max();
-        const std::string_view letters(spec);
+        const std::string_view letters(argumentLetters);
         const bool items = letters.back() == '*';
         const size_t fixed = items ? letters.size() - 1 : letters.size();
         if (arguments.size() < fixed || (!items && arguments.size() > fixed))
@@ -255,8 +255,8 @@ TTemplateParse ParseDialogTemplate(std::string_view text) { return TParser(text)
 
 const char* TemplateKeyword(TTemplateKind kind)
 {
-    for (const TKindSpec& spec : kKinds)
-        if (spec.Kind == kind)
-            return spec.Keyword;
+    for (const TKindForm& form : kKinds)
+        if (form.Kind == kind)
+            return form.Keyword;
     return "?";
 }

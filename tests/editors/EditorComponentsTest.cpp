@@ -1,4 +1,4 @@
-#include "map/controls/MapInspectors.h"
+#include "map/controls/MapEditorComponents.h"
 
 #include "map/MapDocument.h"
 #include "map/controls/ElementList.h"

@@ -1,4 +1,4 @@
-#include "map/controls/MapInspectors.h"
+#include "map/controls/MapEditorComponents.h"
 
 TMapLayerInspector::TMapLayerInspector(QObject* owner)
     : QObject(owner)
