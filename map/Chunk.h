@@ -217,6 +217,8 @@ void ReadChildList(TFileBuffer& file, TChunkReader& r, uint32_t p, Cost&& cost, 
         if (!file.ChargeModel(bytes, p))
             return;
         p = r.AfterChild(p, add(p));
+        // The children before are read: their bytes may go.
+        file.Release(p);
     }
 }
 
@@ -236,6 +238,7 @@ uint32_t ReadChildRun(TFileBuffer& file, TChunkReader& r, uint32_t p, uint32_t c
         if (!RunGoesOn(file, r, p, count, i, tags, what) || !file.ChargeModel(cost, p))
             break;
         p = r.AfterChild(p, add(p));
+        file.Release(p);
     }
     return p;
 }

@@ -248,12 +248,16 @@ int TMapDocument::ReadMapChunks(TFileBuffer& file)
 
 int TMapDocument::LoadFromFile(const QString& fileName)
 {
+    // The file is read as the readers reach it, through a window of a few
+    // megabytes, so a load holds the model and not the file besides.
+    TReadFile source;
     TFileBuffer file;
     std::string why;
     int code = MapFileCannotOpen;
-    if (LoadBytesFromFile(fileName, file, nullptr, &why))
+    if (source.Open(fileName, nullptr, &why)) {
+        file.SetSource(&source, source.Size());
         code = ReadMap(file);
-    else
+    } else
         FLastFileError = Cp1251(u8"Ошибка открытия файла: ") + why;
     if (const char* message = LoadMessage(code)) {
         std::string text = Cp1251(message);

@@ -26,8 +26,21 @@ TFileBuffer& TFileBuffer::operator=(const TFileBuffer& other)
 {
     if (this != &other) {
         FSize = 0;
-        if (other.FSize > 0)
+        FBase = 0;
+        if (other.FSource) {
+            // A window of a file read from a source: the same window.
+            const uint64_t held = other.FHeldEnd - other.FBase;
+            if (held > 0)
+                std::memcpy(Resize(held), other.Data(), held);
+            FSize = other.FSize;
+            FBase = other.FBase;
+        } else if (other.FSize > 0) {
             std::memcpy(Resize(other.FSize), other.Data(), other.FSize);
+        }
+        FSource = other.FSource;
+        FHeldEnd = other.FHeldEnd;
+        FKeep = other.FKeep;
+        FStep = other.FStep;
         FPos = other.FPos;
         FLimit = other.FLimit;
         FDamaged = other.FDamaged;
@@ -51,6 +64,10 @@ TFileBuffer& TFileBuffer::operator=(TFileBuffer&& other) noexcept
         FWindow = std::exchange(other.FWindow, 0);
         FPos = std::exchange(other.FPos, 0);
         FLimit = std::exchange(other.FLimit, UINT64_MAX);
+        FSource = std::exchange(other.FSource, nullptr);
+        FHeldEnd = std::exchange(other.FHeldEnd, UINT64_MAX);
+        FKeep = std::exchange(other.FKeep, 0);
+        FStep = std::exchange(other.FStep, SourceStep);
         FDamaged = std::exchange(other.FDamaged, false);
         FDamageOffset = std::exchange(other.FDamageOffset, 0);
         FDamageText = std::move(other.FDamageText);
@@ -230,34 +247,91 @@ namespace {
 
 }  // namespace
 
-void TFileBuffer::ReadBytes(void* data, size_t count)
+void TFileBuffer::SetSource(TFileSource* source, uint64_t size, uint64_t step)
+{
+    FStep = std::max<uint64_t>(step, 1);
+    FData.reset();
+    FData.get_deleter().Mapped = 0;
+    FCapacity = 0;
+    FSink = nullptr;
+    FSource = source;
+    FSize = size;
+    FBase = FHeldEnd = FKeep = 0;
+    FPos = 0;
+}
+
+// Takes bytes from the source so that the count bytes at the position are
+// held. What is kept of the bytes held starts at the release mark (or at the
+// position, when reading has gone back before the mark): the window moves on
+// through the file instead of growing to its size, and a map is read through
+// a few megabytes of memory touched again and again.
+void TFileBuffer::Refill(uint64_t count)
+{
+    const uint64_t base = (FKeep >= FBase && FKeep <= FPos) ? FKeep : FPos;
+    const uint64_t end = std::min(FSize, std::max(FPos + count, base + FStep));
+    const uint64_t keptEnd = (base >= FBase && base < FHeldEnd) ? FHeldEnd : base;
+    const uint64_t kept = keptEnd - base;
+    if (end - base > FCapacity) {
+        // Grows to what is asked and a step more, so that a window that has to
+        // hold a long chunk does not grow by a step for each read.
+        uint64_t capacity = end - base;
+        if (capacity > FStep)
+            capacity = std::max(capacity, 2 * FCapacity);
+        auto* grown = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(capacity)));
+        if (!grown)
+            throw EReadError(FPos, Cp1251(u8"не хватило памяти на чтение ") +
+                                       std::to_string(capacity) + Cp1251(u8" байт файла"));
+        if (kept > 0)
+            std::memcpy(grown, FData.get() + (base - FBase), static_cast<size_t>(kept));
+        FData.reset(grown);
+        FData.get_deleter().Mapped = 0;
+        FCapacity = capacity;
+    } else if (kept > 0 && base > FBase) {
+        std::memmove(FData.get(), FData.get() + (base - FBase), static_cast<size_t>(kept));
+    }
+    FBase = base;
+    FHeldEnd = keptEnd;
+    std::string why;
+    if (!FSource->ReadAt(keptEnd, FData.get() + kept, end - keptEnd, why))
+        throw EReadError(keptEnd, Cp1251(u8"файл не прочитан: ") + why);
+    FHeldEnd = end;
+}
+
+const uint8_t* TFileBuffer::Fetch(size_t count)
 {
     if (count > Remaining())
         ThrowShortRead(FPos, count, Remaining());
-    if (count > 0)
-        std::memcpy(data, Data() + FPos, count);
+    if (FSource && (FPos < FBase || FPos + count > FHeldEnd))
+        Refill(count);
+    return FData.get() + (FPos - FBase);
+}
+
+void TFileBuffer::ReadBytes(void* data, size_t count)
+{
+    if (count == 0)
+        return;
+    std::memcpy(data, Fetch(count), count);
     FPos += count;
 }
 
 uint8_t TFileBuffer::ReadU8()
 {
-    uint8_t value;
-    ReadBytes(&value, 1);
+    const uint8_t value = *Fetch(1);
+    ++FPos;
     return value;
 }
 
 uint32_t TFileBuffer::ReadU32Slow()
 {
-    uint8_t b[4];
-    ReadBytes(b, 4);
+    const uint8_t* b = Fetch(4);
+    FPos += 4;
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 
 uint32_t TFileBuffer::PeekU32() const
 {
-    if (Remaining() < 4)
-        ThrowShortRead(FPos, 4, Remaining());
-    const uint8_t* b = Data() + FPos;
+    // Taking the bytes from a source changes which are held, not what they are.
+    const uint8_t* b = const_cast<TFileBuffer*>(this)->Fetch(4);
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 

@@ -23,6 +23,16 @@ public:
     virtual bool WriteAt(uint64_t offset, const uint8_t* data, uint64_t size) = 0;
 };
 
+// Where a buffer that is being read takes its bytes from, so that a large
+// file need not be held whole in memory while it is read: ReadAt fills size
+// bytes from a file offset; false when the file cannot give them (a read
+// error, or the file has become shorter), with the reason in code page 1251.
+class TFileSource {
+public:
+    virtual ~TFileSource() = default;
+    virtual bool ReadAt(uint64_t offset, uint8_t* data, uint64_t size, std::string& why) = 0;
+};
+
 class TFileBuffer {
 public:
     TFileBuffer() = default;
@@ -53,6 +63,22 @@ public:
     void SetSink(TFileSink* sink, uint64_t window);
     // Passes every byte still held to the sink.
     void Flush();
+
+    // From now on the buffer reads a file of size bytes from the source
+    // (which outlives the reading): it holds a window of the file, taken from
+    // the source as reading reaches it, step bytes at a time (or what one read
+    // needs). Only for a buffer that is read, never written. Size() is the
+    // file's size.
+    static constexpr uint64_t SourceStep = 4u << 20;
+    void SetSource(TFileSource* source, uint64_t size, uint64_t step = SourceStep);
+    // The bytes before offset will not be read again (a reader has passed
+    // them): a buffer reading from a source lets them go when it takes the
+    // next bytes. Reading them after all takes them from the source anew.
+    void Release(uint64_t offset)
+    {
+        if (offset > FKeep)
+            FKeep = offset;
+    }
 
     // Writing at the position; the buffer grows as needed. Offsets of the
     // formats are 32-bit, so a write that would end past 4 GiB - 1 throws EWriteError.
@@ -109,8 +135,8 @@ public:
     uint8_t ReadU8();
     uint32_t ReadU32()
     {
-        if (FPos + 4 <= Limit()) {
-            const uint8_t* b = FData.get() + FPos;
+        if (FPos + 4 <= Limit() && FPos >= FBase && FPos + 4 <= FHeldEnd) {
+            const uint8_t* b = FData.get() + (FPos - FBase);
             FPos += 4;
             return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
                    uint32_t(b[3]) << 24;
@@ -211,6 +237,10 @@ private:
         }
     }
     uint32_t ReadU32Slow();
+    // Where the count bytes at the position are held, taken from the source
+    // when it has them not; throws EReadError past the limit.
+    const uint8_t* Fetch(size_t count);
+    void Refill(uint64_t count);
     void Reserve(uint64_t capacity);
     bool OverBudget(uint64_t offset);
 
@@ -232,6 +262,12 @@ private:
     uint64_t FWindow = 0;
     uint64_t FPos = 0;
     uint64_t FLimit = UINT64_MAX;
+    // Reading from a source: the bytes held are those from FBase to
+    // FHeldEnd; without a source every byte up to FSize is held.
+    TFileSource* FSource = nullptr;
+    uint64_t FHeldEnd = UINT64_MAX;
+    uint64_t FKeep = 0;
+    uint64_t FStep = SourceStep;
     bool FDamaged = false;
     uint64_t FDamageOffset = 0;
     std::string FDamageText;

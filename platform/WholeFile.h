@@ -4,11 +4,28 @@
 
 #include "platform/FileBuffer.h"
 
+#include <QFile>
 #include <QString>
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// A file opened for reading, read piece by piece at offsets.
+class TReadFile : public TFileSource {
+public:
+    // False when the file cannot be opened, and also for a file of 4 GiB or
+    // more, which no format of the system can hold (tooLarge then says so);
+    // why receives the reason (the system's error text) in code page 1251.
+    bool Open(const QString& fileName, bool* tooLarge, std::string* why);
+    // The size the file had when it was opened.
+    uint64_t Size() const { return FSize; }
+    bool ReadAt(uint64_t offset, uint8_t* data, uint64_t size, std::string& why) override;
+
+private:
+    QFile FFile;
+    uint64_t FSize = 0;
+};
 
 // Reads a whole file into the buffer; false when it cannot be read, and also
 // for a file of 4 GiB or more, which no format of the system can hold

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -33,6 +34,26 @@ std::vector<uint8_t> Written(const TMapDocument& doc)
     EXPECT_TRUE(doc.WriteMap(file));
     return file.TakeBytes();
 }
+
+// A file in memory given piece by piece, counting the bytes it gives.
+class TCountingSource : public TFileSource {
+public:
+    explicit TCountingSource(const std::vector<uint8_t>& bytes) : FBytes(bytes) {}
+    bool ReadAt(uint64_t offset, uint8_t* data, uint64_t size, std::string& why) override
+    {
+        if (offset > FBytes.size() || size > FBytes.size() - offset) {
+            why = "past the end";
+            return false;
+        }
+        std::memcpy(data, FBytes.data() + offset, size);
+        Given += size;
+        return true;
+    }
+    uint64_t Given = 0;
+
+private:
+    const std::vector<uint8_t>& FBytes;
+};
 
 struct TPinnedMap {
     const char* Name;
@@ -66,6 +87,20 @@ TEST(SaveBytes, EveryMapIsSavedAsBefore)
         doc.ReadMap(in);
         const std::vector<uint8_t> saved = Written(doc);
         EXPECT_EQ(Sha1(saved.data(), saved.size()), m.Sha1);
+
+        // Read through a window that moves on a few bytes at a time, the map
+        // loads the same, damage and all, and every byte is taken once.
+        for (const uint64_t step : {1, 7, 64, 4096}) {
+            SCOPED_TRACE(step);
+            TCountingSource source(bytes);
+            TFileBuffer window;
+            window.SetSource(&source, bytes.size(), step);
+            TMapDocument piecewise;
+            EXPECT_EQ(piecewise.ReadMap(window), in.Damaged() ? MapFileDamaged : MapFileOK);
+            EXPECT_EQ(window.DamageReport(), in.DamageReport());
+            EXPECT_EQ(Written(piecewise), saved);
+            EXPECT_EQ(source.Given, bytes.size());
+        }
 
         // SaveToFile writes the same bytes as the writer into memory.
         const QString path = dir.filePath("saved.kiv");

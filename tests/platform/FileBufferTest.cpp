@@ -167,3 +167,73 @@ TEST(FileBuffer, WritesBackBeforeTheWindowGoToTheSink)
     f.Flush();
     EXPECT_EQ(sink.Bytes, expected);
 }
+
+namespace {
+
+// A file of bytes 0, 1, 2, ... given piece by piece; it cannot give what lies
+// at or past FailFrom, as a file that has become shorter.
+class TNumberedSource : public TFileSource {
+public:
+    bool ReadAt(uint64_t offset, uint8_t* data, uint64_t size, std::string& why) override
+    {
+        if (offset + size > FailFrom) {
+            why = "gone";
+            return false;
+        }
+        for (uint64_t i = 0; i < size; ++i)
+            data[i] = uint8_t(offset + i);
+        ++Reads;
+        return true;
+    }
+    uint64_t FailFrom = UINT64_MAX;
+    int Reads = 0;
+};
+
+}  // namespace
+
+// Reading from a source moves a window through the file: the bytes passed go,
+// a read back before them takes them again, and a file that cannot give its
+// bytes fails the read at their offset.
+TEST(FileBuffer, ReadsFromASourceThroughAMovingWindow)
+{
+    TNumberedSource source;
+    TFileBuffer f;
+    f.SetSource(&source, 1000, 16);
+    EXPECT_EQ(f.Size(), 1000u);
+    EXPECT_EQ(f.ReadU32(), 0x03020100u);
+    f.Seek(14);  // across the end of the first step
+    EXPECT_EQ(f.ReadU32(), 0x11100F0Eu);
+    f.Release(500);
+    f.Seek(600);
+    EXPECT_EQ(f.PeekU32(), 0x5B5A5958u);
+    uint8_t run[40];
+    f.ReadBytes(run, sizeof run);  // longer than a step
+    EXPECT_EQ(run[39], uint8_t(639));
+    f.Seek(20);  // back before the release: taken from the source again
+    EXPECT_EQ(f.ReadU8(), 20);
+    {
+        TReadLimit limit(f, 30);
+        f.Seek(28);
+        EXPECT_THROW(f.ReadU32(), EReadError);  // the limit holds as for a whole buffer
+    }
+
+    source.FailFrom = 900;
+    f.Seek(880);
+    EXPECT_EQ(f.ReadU8(), uint8_t(880));  // what the source still gives
+    f.Seek(950);
+    try {
+        f.ReadU32();
+        ADD_FAILURE() << "a read the source cannot give went through";
+    } catch (const EReadError& e) {
+        EXPECT_GE(e.Offset(), 880u);
+        EXPECT_LE(e.Offset(), 950u);
+        EXPECT_NE(std::string(e.what()).find("gone"), std::string::npos);
+    }
+    EXPECT_EQ(f.Position(), 950u);
+
+    // A copy reads on from the same window and source.
+    source.FailFrom = UINT64_MAX;
+    TFileBuffer copy(f);
+    copy.Seek(990);
+    EXPECT_EQ(copy.ReadU32(), 0xE1E0DFDEu);
+}
