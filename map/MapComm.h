@@ -52,6 +52,46 @@ struct TCommLink {
 };
 static_assert(sizeof(TCommLink) == 16);
 
+// The links of a node: most nodes have none and a line end one or two, so the
+// list is a pointer and a count (a node pays 12 bytes for it, not 24). The
+// room held is the count rounded up to a power of two, at least.
+class TLinkList {
+public:
+    using value_type = TCommLink;
+    using iterator = TCommLink*;
+    using const_iterator = const TCommLink*;
+
+    TLinkList() = default;
+    ~TLinkList() { delete[] FData; }
+    TLinkList(const TLinkList&) = delete;
+    TLinkList& operator=(const TLinkList&) = delete;
+
+    size_t size() const { return FSize; }
+    bool empty() const { return FSize == 0; }
+    TCommLink* data() { return FData; }
+    const TCommLink* data() const { return FData; }
+    TCommLink& operator[](size_t i) { return FData[i]; }
+    const TCommLink& operator[](size_t i) const { return FData[i]; }
+    iterator begin() { return FData; }
+    iterator end() { return FData + FSize; }
+    const_iterator begin() const { return FData; }
+    const_iterator end() const { return FData + FSize; }
+    TCommLink& back() { return FData[FSize - 1]; }
+
+    void push_back(const TCommLink& link);
+    // n links, the new ones zero.
+    void resize(size_t n);
+    iterator erase(iterator at) { return erase(at, at + 1); }
+    iterator erase(iterator first, iterator last);
+    void clear();
+
+private:
+    // Room for at least n links, the links held kept.
+    void Hold(size_t n);
+    TCommLink* FData = nullptr;
+    uint32_t FSize = 0;
+};
+
 // One change to the links of a level set, as its structure changes: the links
 // into a level, a line or a node are removed, or the level, line or node field
 // of the links at or above a bound moves by a delta. The fields Level, Line and
@@ -230,18 +270,19 @@ private:
 
     // Bytes of the flag word, low byte first.
     uint8_t FFlagWord[4] = {0x60, 0, 0, 0};
-    std::vector<TCommLink> FLinks;
-    // Index of the node in its line, kept by the line.
-    int FIndex = -1;
+    // Index of the node in its line, kept by the line (a line holds far fewer
+    // than 2^30 nodes: each costs a hundred bytes of memory).
+    int FIndex : 31 = -1;
     // Where the node stands in the position index: its neighbours in the list
     // of the nodes at its position; FEntered is false for a node not entered.
     // An entered node leaves the index before its position changes (Place).
-    TMapCommNode* FPrevHere = nullptr;
-    TMapCommNode* FNextHere = nullptr;
-    bool FEntered = false;
+    bool FEntered : 1 = false;
     // The trace round of the level set in which this node last joined a
     // source's queue (map/EnergizationTrace.cpp).
     uint32_t FTraceStamp = 0;
+    TLinkList FLinks;
+    TMapCommNode* FPrevHere = nullptr;
+    TMapCommNode* FNextHere = nullptr;
 };
 
 // Memory for the nodes of a level set: slabs of nodes and a list of the places

@@ -5,6 +5,7 @@
 #include "map/MapPage.h"
 
 #include <algorithm>
+#include <bit>
 
 TMapCommNode::TMapCommNode(int32_t x, int32_t y, TMapCommLevels* levelSet, TMapComm* line,
                            TMapPage* page, bool entered)
@@ -39,6 +40,49 @@ void TMapCommNode::SetFlagWord(uint32_t word)
 }
 
 // ---- Links ----------------------------------------------------------------------
+
+void TLinkList::Hold(size_t n)
+{
+    // The room a list of FSize links is known to have (none for none).
+    if (n <= (FSize == 0 ? 0 : std::bit_ceil(size_t(FSize))))
+        return;
+    auto* grown = new TCommLink[std::bit_ceil(n)];
+    std::copy(FData, FData + FSize, grown);
+    delete[] FData;
+    FData = grown;
+}
+
+void TLinkList::push_back(const TCommLink& link)
+{
+    Hold(size_t(FSize) + 1);
+    FData[FSize++] = link;
+}
+
+void TLinkList::resize(size_t n)
+{
+    Hold(n);
+    std::fill(FData + std::min(n, size_t(FSize)), FData + n, TCommLink());
+    FSize = static_cast<uint32_t>(n);
+    if (FSize == 0)
+        clear();
+}
+
+TLinkList::iterator TLinkList::erase(iterator first, iterator last)
+{
+    const size_t at = size_t(first - FData);
+    std::copy(last, end(), first);
+    FSize -= static_cast<uint32_t>(last - first);
+    if (FSize == 0)
+        clear();
+    return FData + at;
+}
+
+void TLinkList::clear()
+{
+    delete[] FData;
+    FData = nullptr;
+    FSize = 0;
+}
 
 const TCommLink* TMapCommNode::GetLink(int index) const
 {
