@@ -112,8 +112,7 @@ TNodeHolder TMapComm::MakeNode(int32_t x, int32_t y, bool entered)
     TNodePool* pool = LevelSet ? &LevelSet->FNodePool : nullptr;
     void* place = pool ? pool->Allocate() : ::operator new(sizeof(TMapCommNode));
     try {
-        return TNodeHolder(new (place) TMapCommNode(x, y, LevelSet, this, Page, entered),
-                           TNodeRelease{pool});
+        return TNodeHolder(new (place) TMapCommNode(x, y, LevelSet, this, Page, entered));
     } catch (...) {
         if (pool)
             pool->Release(place);

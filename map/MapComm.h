@@ -191,9 +191,10 @@ public:
     // places a node with its links; SetX and SetY only move it.
     TReadOnly<int32_t, TMapCommNode> X;
     TReadOnly<int32_t, TMapCommNode> Y;
-    TMapCommLevels* LevelSet;  // not owned
-    TMapComm* Line;            // the owning line
-    TMapPage* Page;            // none for nodes of the element library
+    // Not owned; fixed for the node's life (its memory comes from this set).
+    TMapCommLevels* const LevelSet;
+    TMapComm* Line;  // the owning line
+    TMapPage* Page;  // none for nodes of the element library
     // Layer and index of the map object under the node; -1 none.
     int32_t LayerIndex = -1;
     int32_t ObjectIndex = -1;
@@ -313,9 +314,10 @@ private:
     size_t FLeft = 0;
 };
 
-// Destroys a node of a line and gives its place back to the pool it came from.
+// Destroys a node of a line and gives its place back to the pool it came
+// from: that of the node's level set, or the heap for a node of none. The
+// holder is one pointer, as a line holds one for every node.
 struct TNodeRelease {
-    TNodePool* Pool = nullptr;
     void operator()(TMapCommNode* node) const noexcept;
 };
 using TNodeHolder = std::unique_ptr<TMapCommNode, TNodeRelease>;
@@ -744,6 +746,7 @@ private:
     friend class TMapCommNode;
     friend class TMapComm;
     friend class TMapComms;
+    friend struct TNodeRelease;
     void RenumberLevels(int from);
     static void RefreshLayersEdit();
     // Calls f on every node holding a link into the line, once each.

@@ -83,9 +83,10 @@ void TNodePool::Release(void* place) noexcept
 
 void TNodeRelease::operator()(TMapCommNode* node) const noexcept
 {
+    TNodePool* pool = node->LevelSet ? &node->LevelSet->FNodePool : nullptr;
     node->~TMapCommNode();
-    if (Pool)
-        Pool->Release(node);
+    if (pool)
+        pool->Release(node);
     else
         ::operator delete(node);
 }
