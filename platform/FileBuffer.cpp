@@ -306,21 +306,6 @@ const uint8_t* TFileBuffer::Fetch(size_t count)
     return FData.get() + (FPos - FBase);
 }
 
-void TFileBuffer::ReadBytes(void* data, size_t count)
-{
-    if (count == 0)
-        return;
-    std::memcpy(data, Fetch(count), count);
-    FPos += count;
-}
-
-uint8_t TFileBuffer::ReadU8()
-{
-    const uint8_t value = *Fetch(1);
-    ++FPos;
-    return value;
-}
-
 uint32_t TFileBuffer::ReadU32Slow()
 {
     const uint8_t* b = Fetch(4);
@@ -335,14 +320,12 @@ uint32_t TFileBuffer::PeekU32() const
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 
-void TFileBuffer::CheckCount(uint64_t count, uint64_t itemSize) const
+void TFileBuffer::ThrowCount(uint64_t count, uint64_t itemSize) const
 {
-    // count * itemSize could overflow: divide instead.
-    if (itemSize != 0 && count > Remaining() / itemSize)
-        throw EReadError(FPos, Cp1251(u8"записей ") + std::to_string(count) + Cp1251(u8" по ") +
-                                   std::to_string(itemSize) +
-                                   Cp1251(u8" байт не помещаются в оставшиеся ") +
-                                   std::to_string(Remaining()));
+    throw EReadError(FPos, Cp1251(u8"записей ") + std::to_string(count) + Cp1251(u8" по ") +
+                               std::to_string(itemSize) +
+                               Cp1251(u8" байт не помещаются в оставшиеся ") +
+                               std::to_string(Remaining()));
 }
 
 void TFileBuffer::MarkDamaged(uint64_t offset, std::string what)

@@ -131,12 +131,26 @@ public:
 
     // Reading at the position, never past Limit(); a short read throws EReadError
     // (at the position) and moves nothing.
-    void ReadBytes(void* data, size_t count);
-    uint8_t ReadU8();
+    void ReadBytes(void* data, size_t count)
+    {
+        if (const uint8_t* at = HeldAt(count)) {
+            std::memcpy(data, at, count);
+            FPos += count;
+        } else if (count > 0) {
+            std::memcpy(data, Fetch(count), count);
+            FPos += count;
+        }
+    }
+    uint8_t ReadU8()
+    {
+        const uint8_t* at = HeldAt(1);
+        const uint8_t value = at ? *at : *Fetch(1);
+        ++FPos;
+        return value;
+    }
     uint32_t ReadU32()
     {
-        if (FPos + 4 <= Limit() && FPos >= FBase && FPos + 4 <= FHeldEnd) {
-            const uint8_t* b = FData.get() + (FPos - FBase);
+        if (const uint8_t* b = HeldAt(4)) {
             FPos += 4;
             return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
                    uint32_t(b[3]) << 24;
@@ -155,7 +169,12 @@ public:
     // Throws EReadError unless count records of itemSize bytes fit in Remaining();
     // every count read from a file passes here before anything is allocated for
     // it. The error names the position, where the records would start.
-    void CheckCount(uint64_t count, uint64_t itemSize) const;
+    void CheckCount(uint64_t count, uint64_t itemSize) const
+    {
+        // count * itemSize could overflow: divide instead.
+        if (itemSize != 0 && count > Remaining() / itemSize)
+            ThrowCount(count, itemSize);
+    }
 
     // Set by a reader that met damage (a short chunk, a bad count, a chunk of
     // another type where the layout needs a known one, a child that failed);
@@ -237,6 +256,15 @@ private:
         }
     }
     uint32_t ReadU32Slow();
+    [[noreturn]] void ThrowCount(uint64_t count, uint64_t itemSize) const;
+    // Where the count (> 0) bytes at the position are, when they are held and
+    // within the limit; none otherwise.
+    const uint8_t* HeldAt(size_t count) const
+    {
+        if (count > 0 && FPos + count <= Limit() && FPos >= FBase && FPos + count <= FHeldEnd)
+            return FData.get() + (FPos - FBase);
+        return nullptr;
+    }
     // Where the count bytes at the position are held, taken from the source
     // when it has them not; throws EReadError past the limit.
     const uint8_t* Fetch(size_t count);
