@@ -48,8 +48,13 @@ TMapPage::~TMapPage()
     // The levels go first: the layers then leave without fixing node references.
     Levels.reset();
     Picture = TBMP();
-    while (!FLayers.empty())
-        DeleteLayer(0);
+    // The page's deletion has told its layers already. They go in their
+    // order, with no list moved after each one and the layers editor
+    // refreshed once: a page of many layers closes in time linear in them.
+    for (auto& layer : FLayers)
+        layer.reset();
+    FLayers.clear();
+    RefreshMapLayersEdit();
 }
 
 void TMapPage::InitParams()
