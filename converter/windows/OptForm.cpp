@@ -131,8 +131,7 @@ TOptForm::TOptForm(QWidget* parent) : QDialog(parent)
     connect(FCommsList, &QTableView::doubleClicked, this,
             [this] { RunCommand([this] { CommsListDblClick(); }); });
     FPopupMenu1 = new QMenu(this);
-    FPopupMenu1->addAction(Utf8(u8"Смещение"), this,
-                           [this] { RunCommand([this] { N1Click(); }); });
+    FPopupMenu1->addAction(Utf8(u8"Смещение"), this, [this] { RunCommand([this] { N1Click(); }); });
     FPopupMenu1->addAction(Utf8(u8"KIV объект"), this,
                            [this] { RunCommand([this] { CommsListDblClick(); }); });
     FPopupMenu1->addSeparator();
@@ -151,6 +150,7 @@ TOptForm::TOptForm(QWidget* parent) : QDialog(parent)
     FBitBtn2->setGeometry(208, 312, 75, 25);
     connect(FBitBtn2, &QPushButton::clicked, this, [this] { RunCommand([this] { N3Click(); }); });
 
+    UseFormFont(this);
     ShowSettings();
 }
 

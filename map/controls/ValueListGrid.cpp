@@ -1,5 +1,7 @@
 #include "map/controls/ValueListGrid.h"
 
+#include <QScrollBar>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -216,6 +218,12 @@ TValueListGrid::TValueListGrid(const QString& keyTitle, const QString& valueTitl
 }
 
 void TValueListGrid::CommitEditor() { FDelegate->CommitOpenEditor(); }
+
+void TValueListGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QTableView::scrollTo(index, hint);
+    horizontalScrollBar()->setValue(0);
+}
 
 void TValueListGrid::keyPressEvent(QKeyEvent* event)
 {

@@ -101,6 +101,10 @@ public:
     // open editor's text committed first).
     std::function<void()> OnEnter;
 
+    // The key column never scrolls out of sight: a cell made current is
+    // scrolled to vertically only (the value column takes the width left).
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
