@@ -455,8 +455,7 @@ uint32_t TMapComm::ReadFromFile(TFileBuffer& file, uint32_t offset)
                              return FNodes.back()->ReadFromFile(file, at);
                          });
         if (LevelSet)
-            for (auto& node : FNodes)
-                LevelSet->FNodeIndex.Placed(node.get());
+            LevelSet->FNodeIndex.LineRead(*this);
         Status->Clear();
         MarkIndex = mark;
         UpdateBounds();

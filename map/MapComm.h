@@ -602,7 +602,16 @@ public:
     // the end, asking the memory for the slots of the next nodes while it
     // enters one: a large map's table is far larger than the caches, and a
     // node entered on its own waits for its slot every time.
-    void HoldBack() { FHeld = true; }
+    void HoldBack()
+    {
+        FHeld = true;
+        FHeldEnds = FHeldInner = 0;
+    }
+    // The nodes of a line just read: placed, or counted while nodes are held
+    // (a line's two ends mostly meet other ends, its inner nodes stand alone),
+    // so that EnterHeld makes the table at its size without walking the nodes
+    // once more first.
+    void LineRead(const TMapComm& line);
     void EnterHeld(const TMapCommLevels& levels);
     // The first of the nodes at the node's own position, itself among them,
     // in no particular order; FNextHere leads from each to the next.
@@ -637,6 +646,7 @@ private:
     int FShift = 64;
     size_t FUsed = 0;
     bool FHeld = false;
+    size_t FHeldEnds = 0, FHeldInner = 0;
 };
 
 // For every line a link can name (level, line), the nodes holding links into

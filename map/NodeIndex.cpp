@@ -98,22 +98,30 @@ void TNodeIndex::Placed(TMapCommNode* node)
         Enter(node);
 }
 
+void TNodeIndex::LineRead(const TMapComm& line)
+{
+    const int n = line.NodeCount();
+    for (int k = 0; k < n; ++k) {
+        TMapCommNode* node = line.GetNode(k);
+        if (node->FEntered)
+            continue;
+        if (!FHeld)
+            Enter(node);
+        else if (k == 0 || k == n - 1)
+            ++FHeldEnds;
+        else
+            ++FHeldInner;
+    }
+}
+
 void TNodeIndex::EnterHeld(const TMapCommLevels& levels)
 {
     FHeld = false;
     // The table made once at its final size, counting a position for every
     // inner node and one for every two line ends (which meet in pairs or
-    // more); a guess too low only means a later growth.
-    size_t inner = 0, ends = 0;
-    levels.ForEachNode([&](const TMapCommNode& node) {
-        if (node.FEntered)
-            return;
-        if (node.FIndex == 0 || node.FIndex == node.Line->NodeCount() - 1)
-            ++ends;
-        else
-            ++inner;
-    });
-    const size_t positions = FUsed + inner + (ends + 1) / 2;
+    // more); a guess too low only means a later growth, one too high (nodes
+    // counted that went again) a larger table.
+    const size_t positions = FUsed + FHeldInner + (FHeldEnds + 1) / 2;
     if (2 * positions > FSlots.size())
         Grow(2 * positions);
     // The nodes pass through a ring of the next few: each one's slot is asked
