@@ -116,6 +116,27 @@ void WriteWordRecords(TChunkWriter& w, const Items& items)
         });
 }
 
+// Reads items.size() records of Words 32-bit fields stored in the order of
+// their fields, the mirror of WriteWordRecords: on a little-endian machine
+// the file's bytes are their memory and come in one copy. The count has
+// passed CheckCount.
+template <size_t Words, class Items>
+void ReadWordRecords(TFileBuffer& file, Items& items)
+{
+    using Item = typename Items::value_type;
+    static_assert(sizeof(Item) == 4 * Words && std::is_trivially_copyable_v<Item>);
+    if constexpr (std::endian::native == std::endian::little) {
+        file.ReadBytes(items.data(), items.size() * sizeof(Item));
+    } else {
+        for (Item& item : items) {
+            uint32_t words[Words];
+            for (uint32_t& word : words)
+                word = file.ReadU32();
+            std::memcpy(&item, words, sizeof(Item));
+        }
+    }
+}
+
 // Reads the header of one chunk and narrows the file's read limit to the
 // chunk's end, which is clamped to the end of the enclosing chunk (or file):
 // nothing read for this chunk can reach past it. A length that runs past that

@@ -5,6 +5,7 @@
 #include "map/MapPage.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 TMapCommNode::TMapCommNode(int32_t x, int32_t y, TMapCommLevels* levelSet, TMapComm* line,
@@ -264,10 +265,14 @@ uint32_t TMapCommNode::ReadFromFile(TFileBuffer& file, uint32_t offset)
         TChunkReader r(file, offset);
         if (!r.Expect({ChunkTag::MapCommNode}, u8"узла"))
             return r.Finish();
-        uint32_t head[8];
-        for (uint32_t& word : head)
-            word = file.ReadU32();
-        const uint32_t n = file.ReadU32();
+        // The eight fields and the link count; a cut chunk fails at the word it cuts.
+        std::array<uint32_t, 9> head;
+        if (file.Remaining() >= sizeof head)
+            ReadWordRecords<1>(file, head);
+        else
+            for (uint32_t& word : head)
+                word = file.ReadU32();
+        const uint32_t n = head[8];
         Place(int32_t(head[0]), int32_t(head[1]));
         SetFlagWord(head[2]);
         LayerIndex = int32_t(head[3]);
@@ -278,14 +283,16 @@ uint32_t TMapCommNode::ReadFromFile(TFileBuffer& file, uint32_t offset)
         DeleteLinks();
         file.CheckCount(n, 16);
         FLinks.resize(n);
-        for (TCommLink& link : FLinks) {
-            link.Level = file.ReadI32();
-            link.Line = file.ReadI32();
-            link.Node = file.ReadI32();
-            link.Type = file.ReadI32();
-            if (LevelSet)
-                LevelSet->FLinkIndex.Added(this, link);
+        try {
+            // Level, line, node, type: the fields in their order.
+            ReadWordRecords<4>(file, FLinks);
+        } catch (...) {
+            FLinks.clear();  // no link the link index has not been told of
+            throw;
         }
+        if (LevelSet)
+            for (const TCommLink& link : FLinks)
+                LevelSet->FLinkIndex.Added(this, link);
         return r.Finish();
     });
 }

@@ -455,10 +455,7 @@ void TMapObject::ReadPolygon(TFileBuffer& file, TChunkReader& r, uint32_t offset
     file.CheckCount(count, 8);
     Points.FItems.clear();
     Points.FItems.resize(count);
-    for (TMapPoint& p : Points.FItems) {
-        p.X = file.ReadI32();
-        p.Y = file.ReadI32();
-    }
+    ReadWordRecords<2>(file, Points.FItems);
     UpdateBounds();
     ReadValues(file, r, uint64_t(offset) + 52 + 8 * uint64_t(count));
 }
