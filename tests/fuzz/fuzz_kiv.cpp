@@ -8,6 +8,9 @@
 
 #include "map/MapDocument.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -58,6 +61,43 @@ void Exercise(TMapDocument& doc)
         doc.Pages->Delete(0);
 }
 
+// The input given piece by piece, as a map file is read from disk.
+class TInputSource : public TFileSource {
+public:
+    explicit TInputSource(const std::vector<uint8_t>& bytes) : FBytes(bytes) {}
+    bool ReadAt(uint64_t offset, uint8_t* data, uint64_t size, std::string&) override
+    {
+        if (offset > FBytes.size() || size > FBytes.size() - offset)
+            std::abort();  // the buffer asked for bytes past the file's end
+        std::memcpy(data, FBytes.data() + offset, size);
+        return true;
+    }
+
+private:
+    const std::vector<uint8_t>& FBytes;
+};
+
+// Read through a window that moves on a few bytes at a time, the input gives
+// the same document and the same report as read whole.
+void CheckWindowedRead(const std::vector<uint8_t>& input, TMapDocument& whole, int code,
+                       const TFileBuffer& wholeFile)
+{
+    TInputSource source(input);
+    TFileBuffer window;
+    window.SetSource(&source, input.size(), 1 + input.size() % 61);
+    TMapDocument doc;
+    const int windowCode = doc.ReadMap(window);
+    TFileBuffer a, b;
+    whole.WriteMap(a);
+    doc.WriteMap(b);
+    if (windowCode != code || window.DamageReport() != wholeFile.DamageReport() ||
+        a.Bytes() != b.Bytes()) {
+        std::fprintf(stderr, "a windowed read gives another map: codes %d, %d\n", code,
+                     windowCode);
+        std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -66,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckStableRoundTrip(input, [] { return std::make_unique<TMapFileItem>(); });
     TMapDocument doc;
     TFileBuffer f(input);
-    doc.ReadMap(f);
+    const int code = doc.ReadMap(f);
+    CheckWindowedRead(input, doc, code, f);
     Exercise(doc);
     return 0;
 }
