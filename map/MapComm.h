@@ -13,6 +13,7 @@
 #include "map/ReadOnly.h"
 #include "platform/DeviceContext.h"
 #include "platform/FileBuffer.h"
+#include "platform/LargePages.h"
 
 #include <cstdint>
 #include <memory>
@@ -642,7 +643,7 @@ private:
     void Grow(size_t atLeast = 0);
 
     // Linear probing, at most half full, deletion by shifting back.
-    std::vector<TSlot> FSlots;
+    std::vector<TSlot, TLargePageAllocator<TSlot>> FSlots;
     int FShift = 64;
     size_t FUsed = 0;
     bool FHeld = false;
