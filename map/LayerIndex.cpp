@@ -34,45 +34,87 @@ int32_t TBoxIndex<TMapComm>::PositionOf(const TMapComm& line)
 template <class TItem>
 TBoxIndex<TItem>::TBoxIndex(const std::vector<std::unique_ptr<TItem>>& objects)
 {
-    // Most objects lie in one cell of their grid: room for a cell each, and
-    // a table that holds them at most half full, made once.
-    FCells.reserve(objects.size());
-    FCellKeys.reserve(objects.size());
-    while (2 * objects.size() > FSlots.size())
-        Grow();
+    // Built for the whole layer at once, every table and list made to
+    // measure: the cells of every object are counted first, then the
+    // objects are laid into them.
+    std::array<size_t, LevelCount> covers{};
     for (const auto& object : objects) {
         object->FIndexEntry = TLayerIndexEntry();
-        Enter(object.get());
+        const TCellRange r = Take(object.get());
+        if (r.Level >= 0)
+            covers[size_t(r.Level)] += size_t((r.X1 - r.X0 + 1) * (r.Y1 - r.Y0 + 1));
     }
+    for (int level = 0; level < LevelCount; ++level)
+        if (covers[size_t(level)] > 0)
+            FGrids[size_t(level)].Cells.assign(2 * covers[size_t(level)] + 16, TCell());
+
+    // Each cell counts its entries in Size.
+    for (const auto& object : objects) {
+        const TCellRange r = CellsOf(object->FIndexEntry);
+        if (r.Level < 0)
+            continue;
+        TGrid& g = FGrids[size_t(r.Level)];
+        const size_t n = g.Cells.size();
+        for (int64_t cx = r.X0; cx <= r.X1; ++cx)
+            for (int64_t cy = r.Y0; cy <= r.Y1; ++cy) {
+                const uint64_t key = Key(cx, cy);
+                size_t i = Home(key, n);
+                while (g.Cells[i].Size != 0 && g.Cells[i].Key != key)
+                    i = i + 1 == n ? 0 : i + 1;
+                TCell& cell = g.Cells[i];
+                if (cell.Size++ == 0) {
+                    cell.Key = key;
+                    ++g.Used;
+                }
+            }
+        if (g.Objects++ == 0)
+            FLevels |= 1u << r.Level;
+    }
+    // Every cell gets a place of the next power of two (its class) at or
+    // above its count; Offset is its end at first.
+    uint64_t total = 0;
+    for (TGrid& g : FGrids) {
+        if (g.Used > 0 && g.Used < g.Cells.size() / 4)
+            Rehash(g, 2 * g.Used + 16);  // objects sharing cells left the table mostly free
+        for (TCell& cell : g.Cells) {
+            if (cell.Size == 0)
+                continue;
+            const int cls = std::bit_width(cell.Size - 1);
+            cell.Key |= uint64_t(cls) << ClassShift;
+            total += uint64_t(1) << cls;
+            cell.Offset = uint32_t(total - (uint64_t(1) << cls) + cell.Size);
+            if (total > std::numeric_limits<uint32_t>::max())
+                throw std::bad_alloc();
+        }
+    }
+    FEntries.resize(size_t(total));
+    FAllocated = size_t(total);
+    // From the last object back, each entry goes just below the ones laid
+    // before it, so that each list ends in ascending position.
+    int32_t previous = std::numeric_limits<int32_t>::max();
+    bool ascending = true;
+    for (auto object = objects.rbegin(); object != objects.rend(); ++object) {
+        const TCellRange r = CellsOf((*object)->FIndexEntry);
+        if (r.Level < 0)
+            continue;
+        const TEntry entry = EntryOf(object->get());
+        ascending = ascending && entry.Position < previous;
+        previous = entry.Position;
+        TGrid& g = FGrids[size_t(r.Level)];
+        for (int64_t cx = r.X0; cx <= r.X1; ++cx)
+            for (int64_t cy = r.Y0; cy <= r.Y1; ++cy)
+                FEntries[--g.Cells[Probe(g, Key(cx, cy))].Offset] = entry;
+    }
+    if (!ascending)  // positions out of list order: each list sorted on its own
+        for (TGrid& g : FGrids)
+            for (const TCell& cell : g.Cells) {
+                TEntry* d = FEntries.data() + cell.Offset;
+                std::sort(d, d + cell.Size,
+                          [](const TEntry& a, const TEntry& b) { return a.Position < b.Position; });
+            }
 }
 
 // ---- Cells ----------------------------------------------------------------------
-
-template <class TItem>
-void TBoxIndex<TItem>::TEntryList::Insert(uint32_t at, const TEntry& entry)
-{
-    if (FSize == FCapacity) {
-        const uint32_t capacity = 2 * FCapacity;
-        auto* heap = new TEntry[capacity];
-        std::copy(Data(), Data() + FSize, heap);
-        if (FCapacity > Inline)
-            delete[] FStore.Heap;
-        FStore.Heap = heap;
-        FCapacity = capacity;
-    }
-    TEntry* d = Data();
-    std::copy_backward(d + at, d + FSize, d + FSize + 1);
-    d[at] = entry;
-    ++FSize;
-}
-
-template <class TItem>
-void TBoxIndex<TItem>::TEntryList::Erase(uint32_t at)
-{
-    TEntry* d = Data();
-    std::copy(d + at + 1, d + FSize, d + at);
-    --FSize;
-}
 
 template <class TItem>
 typename TBoxIndex<TItem>::TCellRange TBoxIndex<TItem>::CellsOf(const TLayerIndexEntry& box)
@@ -98,106 +140,146 @@ typename TBoxIndex<TItem>::TCellRange TBoxIndex<TItem>::CellsOf(const TLayerInde
 }
 
 template <class TItem>
-uint64_t TBoxIndex<TItem>::Key(int level, int64_t cx, int64_t cy)
+uint64_t TBoxIndex<TItem>::Key(int64_t cx, int64_t cy)
 {
     // Cell coordinates of 32-bit points lie in -2^28 .. 2^28 - 1 on every grid:
-    // 29 bits each once biased, the grid in the bits above.
+    // 29 bits each once biased.
     constexpr int64_t bias = int64_t(1) << (31 - MinShift);
-    return (uint64_t(level) << 58) | (uint64_t(cx + bias) << 29) | uint64_t(cy + bias);
+    return (uint64_t(cx + bias) << 29) | uint64_t(cy + bias);
 }
 
 template <class TItem>
-int32_t TBoxIndex<TItem>::Lookup(uint64_t key) const
+size_t TBoxIndex<TItem>::Home(uint64_t key, size_t size)
 {
-    if (FSlots.empty())
-        return -1;
-    const size_t mask = FSlots.size() - 1;
-    const uint32_t tag = TagOf(key);
-    for (size_t i = Home(key); FSlots[i].Cell != 0; i = (i + 1) & mask)
-        if (FSlots[i].Tag == tag && FCells[FSlots[i].Cell - 1].Key == key)
-            return FSlots[i].Cell - 1;
-    return -1;
+    // A multiplicative hash, brought into the table's size by a multiplication.
+    const uint64_t hash = key * 0x9E3779B97F4A7C15ull;
+    __extension__ using TWide = unsigned __int128;
+    return size_t((TWide(hash) * size) >> 64);
 }
 
 template <class TItem>
-void TBoxIndex<TItem>::Grow()
+size_t TBoxIndex<TItem>::Probe(const TGrid& grid, uint64_t key)
 {
-    const size_t size = FSlots.empty() ? 256 : 2 * FSlots.size();
-    FSlots.assign(size, TSlot());
-    FShift = 64 - std::countr_zero(size);
-    for (size_t c = 0; c < FCells.size(); ++c) {
-        if (FCells[c].Objects.Empty())
-            continue;  // a free cell
-        size_t i = Home(FCells[c].Key);
-        while (FSlots[i].Cell != 0)
-            i = (i + 1) & (size - 1);
-        FSlots[i] = {TagOf(FCells[c].Key), int32_t(c + 1)};
+    if (grid.Used == 0)
+        return None;
+    const size_t n = grid.Cells.size();
+    for (size_t i = Home(key, n);; i = i + 1 == n ? 0 : i + 1) {
+        const TCell& cell = grid.Cells[i];
+        if (cell.Size == 0)
+            return None;
+        if ((cell.Key & KeyMask) == key)
+            return i;
     }
 }
 
 template <class TItem>
-int32_t TBoxIndex<TItem>::FindOrMake(uint64_t key)
+void TBoxIndex<TItem>::Rehash(TGrid& grid, size_t size)
 {
-    if (2 * (FUsed + 1) > FSlots.size())
-        Grow();
-    const size_t mask = FSlots.size() - 1;
-    const uint32_t tag = TagOf(key);
-    size_t i = Home(key);
-    for (; FSlots[i].Cell != 0; i = (i + 1) & mask)
-        if (FSlots[i].Tag == tag && FCells[FSlots[i].Cell - 1].Key == key)
-            return FSlots[i].Cell - 1;
-    // The caller gives the new cell its first entry at once.
-    int32_t c;
-    if (FFreeCell >= 0) {
-        c = FFreeCell;
-        FFreeCell = static_cast<int32_t>(static_cast<int64_t>(FCells[c].Key));
-    } else {
-        c = int32_t(FCells.size());
-        FCellKeys.push_back(key);
-        try {
-            FCells.emplace_back();
-        } catch (...) {
-            FCellKeys.pop_back();
-            throw;
+    std::vector<TCell> cells(size);
+    for (const TCell& cell : grid.Cells) {
+        if (cell.Size == 0)
+            continue;
+        size_t i = Home(cell.Key & KeyMask, size);
+        while (cells[i].Size != 0)
+            i = i + 1 == size ? 0 : i + 1;
+        cells[i] = cell;
+    }
+    grid.Cells.swap(cells);
+}
+
+template <class TItem>
+uint32_t TBoxIndex<TItem>::AppendPlace(uint64_t capacity)
+{
+    // Free room beyond the places in use is given back once it outgrows them.
+    if (FEntries.size() - FAllocated > FAllocated + 64)
+        Compact();
+    const size_t offset = FEntries.size();
+    if (offset + capacity > std::numeric_limits<uint32_t>::max())
+        throw std::bad_alloc();
+    FEntries.resize(offset + size_t(capacity));
+    return uint32_t(offset);
+}
+
+template <class TItem>
+void TBoxIndex<TItem>::Compact()
+{
+    std::vector<TEntry> entries;
+    entries.reserve(FAllocated + FAllocated / 2 + 64);
+    // Nothing below allocates.
+    for (TGrid& g : FGrids)
+        for (TCell& cell : g.Cells) {
+            if (cell.Size == 0)
+                continue;
+            const size_t at = entries.size();
+            entries.insert(entries.end(), FEntries.begin() + cell.Offset,
+                           FEntries.begin() + cell.Offset + cell.Size);
+            entries.resize(at + CapacityOf(cell));
+            cell.Offset = uint32_t(at);
         }
+    FEntries.swap(entries);
+}
+
+template <class TItem>
+typename TBoxIndex<TItem>::TCell& TBoxIndex<TItem>::FindOrMake(TGrid& grid, uint64_t key)
+{
+    if (5 * (grid.Used + 1) > 3 * grid.Cells.size())
+        Rehash(grid, std::max<size_t>(16, 2 * grid.Cells.size()));
+    const size_t n = grid.Cells.size();
+    size_t i = Home(key, n);
+    for (; grid.Cells[i].Size != 0; i = i + 1 == n ? 0 : i + 1)
+        if ((grid.Cells[i].Key & KeyMask) == key)
+            return grid.Cells[i];
+    // The caller gives the new cell its first entry at once.
+    const uint32_t offset = AppendPlace(1);
+    ++FAllocated;
+    ++grid.Used;
+    grid.Cells[i] = {key, offset, 0};
+    return grid.Cells[i];
+}
+
+template <class TItem>
+void TBoxIndex<TItem>::Insert(TCell& cell, uint32_t at, const TEntry& entry)
+{
+    const uint64_t capacity = CapacityOf(cell);
+    if (cell.Size == capacity) {
+        // Moved to a place twice as large at the end.
+        const uint32_t offset = AppendPlace(2 * capacity);
+        std::copy_n(FEntries.begin() + cell.Offset, cell.Size, FEntries.begin() + offset);
+        cell.Offset = offset;
+        cell.Key += uint64_t(1) << ClassShift;
+        FAllocated += size_t(capacity);
     }
-    FCells[c].Key = key;
-    FCellKeys[size_t(c)] = key;
-    FSlots[i] = {tag, c + 1};
-    ++FUsed;
-    return c;
+    TEntry* d = FEntries.data() + cell.Offset;
+    std::copy_backward(d + at, d + cell.Size, d + cell.Size + 1);
+    d[at] = entry;
+    ++cell.Size;
 }
 
 // Allocates nothing, so that a deletion from the layer cannot fail half-way.
 template <class TItem>
-void TBoxIndex<TItem>::EraseCell(int32_t cell) noexcept
+void TBoxIndex<TItem>::EraseCell(TGrid& grid, size_t place) noexcept
 {
-    const size_t mask = FSlots.size() - 1;
-    size_t i = Home(FCells[cell].Key);
-    while (FSlots[i].Cell != cell + 1)
-        i = (i + 1) & mask;
-    // Shift back the entries of the run after the freed slot that may move.
-    for (size_t j = (i + 1) & mask; FSlots[j].Cell != 0; j = (j + 1) & mask) {
-        const size_t home = Home(FCells[FSlots[j].Cell - 1].Key);
-        // The entry at j may fill i unless its home lies cyclically in (i, j].
+    FAllocated -= size_t(CapacityOf(grid.Cells[place]));
+    const size_t n = grid.Cells.size();
+    size_t i = place;
+    // Shift back the cells of the run after the freed place that may move.
+    for (size_t j = i + 1 == n ? 0 : i + 1; grid.Cells[j].Size != 0; j = j + 1 == n ? 0 : j + 1) {
+        const size_t home = Home(grid.Cells[j].Key & KeyMask, n);
+        // The cell at j may fill i unless its home lies cyclically in (i, j].
         const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
         if (!stays) {
-            FSlots[i] = FSlots[j];
+            grid.Cells[i] = grid.Cells[j];
             i = j;
         }
     }
-    FSlots[i] = TSlot();
-    --FUsed;
-    FCells[cell].Objects.Free();
-    FCells[cell].Key = static_cast<uint64_t>(static_cast<int64_t>(FFreeCell));
-    FCellKeys[size_t(cell)] = FreeKey;
-    FFreeCell = cell;
+    grid.Cells[i] = TCell();
+    --grid.Used;
 }
 
 // ---- Objects --------------------------------------------------------------------
 
 template <class TItem>
-void TBoxIndex<TItem>::Enter(TItem* object)
+typename TBoxIndex<TItem>::TCellRange TBoxIndex<TItem>::Take(TItem* object)
 {
     TLayerIndexEntry& e = object->FIndexEntry;
     e.X = object->X;
@@ -209,28 +291,44 @@ void TBoxIndex<TItem>::Enter(TItem* object)
     if (r.Level < 0) {
         FOdd.push_back(object);
         e.OddSlot = static_cast<int32_t>(FOdd.size() - 1);
-        return;
     }
-    const int32_t position = PositionOf(*object);
+    return r;
+}
+
+template <class TItem>
+typename TBoxIndex<TItem>::TEntry TBoxIndex<TItem>::EntryOf(TItem* object) const
+{
+    const TLayerIndexEntry& e = object->FIndexEntry;
     constexpr int64_t maxCoord = std::numeric_limits<int32_t>::max();
-    const TEntry entry{e.X,
-                       e.Y,
-                       int32_t(std::min(int64_t(e.X) + e.Width, maxCoord)),
-                       int32_t(std::min(int64_t(e.Y) + e.Height, maxCoord)),
-                       position,
-                       object};
+    return {e.X,
+            e.Y,
+            int32_t(std::min(int64_t(e.X) + e.Width, maxCoord)),
+            int32_t(std::min(int64_t(e.Y) + e.Height, maxCoord)),
+            PositionOf(*object),
+            object};
+}
+
+template <class TItem>
+void TBoxIndex<TItem>::Enter(TItem* object)
+{
+    const TCellRange r = Take(object);
+    if (r.Level < 0)
+        return;
+    const TEntry entry = EntryOf(object);
+    const int32_t position = entry.Position;
+    TGrid& g = FGrids[size_t(r.Level)];
     for (int64_t cx = r.X0; cx <= r.X1; ++cx)
         for (int64_t cy = r.Y0; cy <= r.Y1; ++cy) {
-            TEntryList& list = FCells[FindOrMake(Key(r.Level, cx, cy))].Objects;
-            const TEntry* d = list.Data();
-            const uint32_t n = list.Size();
+            TCell& cell = FindOrMake(g, Key(cx, cy));
+            const TEntry* d = FEntries.data() + cell.Offset;
+            const uint32_t n = cell.Size;
             // Mostly appended: new objects come last.
             uint32_t at = n;
             if (n > 0 && d[n - 1].Position > position)
                 at = uint32_t(std::lower_bound(d, d + n, position, Below<TEntry>) - d);
-            list.Insert(at, entry);
+            Insert(cell, at, entry);
         }
-    if (FLevelObjects[r.Level]++ == 0)
+    if (g.Objects++ == 0)
         FLevels |= 1u << r.Level;
 }
 
@@ -254,25 +352,28 @@ void TBoxIndex<TItem>::Leave(TItem* object) noexcept
     if (r.Level < 0)
         return;
     const int32_t position = PositionOf(*object);
+    TGrid& g = FGrids[size_t(r.Level)];
     for (int64_t cx = r.X0; cx <= r.X1; ++cx)
         for (int64_t cy = r.Y0; cy <= r.Y1; ++cy) {
-            const int32_t c = Lookup(Key(r.Level, cx, cy));
-            if (c < 0)
+            const size_t place = Probe(g, Key(cx, cy));
+            if (place == None)
                 continue;
-            TEntryList& list = FCells[c].Objects;
-            const TEntry* d = list.Data();
-            const TEntry* end = d + list.Size();
-            const TEntry* at = end;
+            TCell& cell = g.Cells[place];
+            TEntry* d = FEntries.data() + cell.Offset;
+            TEntry* end = d + cell.Size;
+            TEntry* at = end;
             if (!FRenumbered)
                 at = std::lower_bound(d, end, position, Below<TEntry>);
             if (at == end || at->Object != object)
                 at = std::find_if(d, end, [object](const TEntry& t) { return t.Object == object; });
-            if (at != end)
-                list.Erase(uint32_t(at - d));
-            if (list.Empty())
-                EraseCell(c);
+            if (at != end) {
+                std::copy(at + 1, end, at);
+                --cell.Size;
+            }
+            if (cell.Size == 0)
+                EraseCell(g, place);
         }
-    if (--FLevelObjects[r.Level] == 0)
+    if (--g.Objects == 0)
         FLevels &= ~(1u << r.Level);
 }
 
@@ -305,11 +406,12 @@ void TBoxIndex<TItem>::Remove(TItem* object) noexcept
 template <class TItem>
 void TBoxIndex<TItem>::TakePositions()
 {
-    for (TCell& cell : FCells) {
-        TEntry* d = cell.Objects.Data();
-        for (uint32_t i = 0; i < cell.Objects.Size(); ++i)
-            d[i].Position = PositionOf(*d[i].Object);
-    }
+    for (const TGrid& g : FGrids)
+        for (const TCell& cell : g.Cells) {
+            TEntry* d = FEntries.data() + cell.Offset;
+            for (uint32_t i = 0; i < cell.Size; ++i)
+                d[i].Position = PositionOf(*d[i].Object);
+        }
     FRenumbered = false;
 }
 
@@ -369,10 +471,12 @@ int TBoxIndex<TItem>::Find(int32_t x, int32_t y, bool lowest)
     for (uint32_t levels = FLevels; levels != 0; levels &= levels - 1) {
         const int level = std::countr_zero(levels);
         const int shift = ShiftOf(level);
-        const int32_t cell = Lookup(Key(level, int64_t(x) >> shift, int64_t(y) >> shift));
-        if (cell >= 0) {
-            const TEntryList& list = FCells[cell].Objects;
-            TCursor c{list.Data(), list.Data() + list.Size()};
+        const TGrid& g = FGrids[size_t(level)];
+        const size_t place = Probe(g, Key(int64_t(x) >> shift, int64_t(y) >> shift));
+        if (place != None) {
+            const TCell& cell = g.Cells[place];
+            const TEntry* d = FEntries.data() + cell.Offset;
+            TCursor c{d, d + cell.Size};
             seek(c);
             if (c.End != c.Begin)
                 cursors[n++] = c;
@@ -435,16 +539,18 @@ bool TBoxIndex<TItem>::InView(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
         r.Y0 = lowY >> shift;
         r.Y1 = highY >> shift;
         const auto covered = uint64_t(r.X1 - r.X0 + 1) * uint64_t(r.Y1 - r.Y0 + 1);
-        if (covered > FCells.size() / 4)
+        // Reading a place of the table in turn costs a small part of looking
+        // one up.
+        if (covered > FGrids[size_t(level)].Cells.size() / 8)
             scanned |= 1u << level;
     }
 
     // An object lying in several of the cells is taken in the first of them
     // that the view covers.
-    const auto take = [&](const TCellRange& r, int64_t cx, int64_t cy, const TEntryList& list) {
+    const auto take = [&](const TCellRange& r, int64_t cx, int64_t cy, const TCell& cell) {
         const int shift = ShiftOf(r.Level);
-        const TEntry* d = list.Data();
-        for (uint32_t i = 0; i < list.Size(); ++i) {
+        const TEntry* d = FEntries.data() + cell.Offset;
+        for (uint32_t i = 0; i < cell.Size; ++i) {
             const TEntry& e = d[i];
             if (e.X0 > x1 || e.X1 < x0 || e.Y0 > y1 || e.Y1 < y0)
                 continue;
@@ -454,29 +560,29 @@ bool TBoxIndex<TItem>::InView(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
             positions.push_back(e.Position);
         }
     };
-    if (scanned != 0) {
-        constexpr uint64_t mask = (uint64_t(1) << 29) - 1;
-        constexpr int64_t bias = int64_t(1) << (31 - MinShift);
-        // The keys alone are read for every cell, the cells only in the view.
-        for (size_t c = 0; c < FCellKeys.size(); ++c) {
-            const uint64_t key = FCellKeys[c];
-            const int level = int(key >> 58);  // past the grids for a free cell
-            if (level >= LevelCount || !(scanned & (1u << level)))
-                continue;
-            const TCellRange& r = ranges[level];
-            const int64_t cx = int64_t((key >> 29) & mask) - bias;
-            const int64_t cy = int64_t(key & mask) - bias;
-            if (cx >= r.X0 && cx <= r.X1 && cy >= r.Y0 && cy <= r.Y1)
-                take(r, cx, cy, FCells[c].Objects);
+    for (uint32_t levels = FLevels; levels != 0; levels &= levels - 1) {
+        const int level = std::countr_zero(levels);
+        const TCellRange& r = ranges[level];
+        const TGrid& g = FGrids[size_t(level)];
+        if (scanned & (1u << level)) {
+            // Every cell of the grid read in turn, those in the view taken.
+            constexpr uint64_t mask = (uint64_t(1) << 29) - 1;
+            constexpr int64_t bias = int64_t(1) << (31 - MinShift);
+            for (const TCell& cell : g.Cells) {
+                if (cell.Size == 0)
+                    continue;
+                const int64_t cx = int64_t((cell.Key >> 29) & mask) - bias;
+                const int64_t cy = int64_t(cell.Key & mask) - bias;
+                if (cx >= r.X0 && cx <= r.X1 && cy >= r.Y0 && cy <= r.Y1)
+                    take(r, cx, cy, cell);
+            }
+            continue;
         }
-    }
-    for (uint32_t levels = FLevels & ~scanned; levels != 0; levels &= levels - 1) {
-        const TCellRange& r = ranges[std::countr_zero(levels)];
         for (int64_t cx = r.X0; cx <= r.X1; ++cx)
             for (int64_t cy = r.Y0; cy <= r.Y1; ++cy) {
-                const int32_t cell = Lookup(Key(r.Level, cx, cy));
-                if (cell >= 0)
-                    take(r, cx, cy, FCells[cell].Objects);
+                const size_t place = Probe(g, Key(cx, cy));
+                if (place != None)
+                    take(r, cx, cy, g.Cells[place]);
             }
     }
     for (TItem* object : FOdd) {
