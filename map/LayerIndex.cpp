@@ -34,84 +34,73 @@ int32_t TBoxIndex<TMapComm>::PositionOf(const TMapComm& line)
 template <class TItem>
 TBoxIndex<TItem>::TBoxIndex(const std::vector<std::unique_ptr<TItem>>& objects)
 {
-    // Built for the whole layer at once, every table and list made to
-    // measure: the cells of every object are counted first, then the
-    // objects are laid into them.
-    std::array<size_t, LevelCount> covers{};
+    // Built for the whole layer at once, every array made to measure: the
+    // cells of all objects are listed and sorted first, then the objects are
+    // laid into them.
+    size_t covers = 0;
     for (const auto& object : objects) {
         object->FIndexEntry = TLayerIndexEntry();
         const TCellRange r = Take(object.get());
-        if (r.Level >= 0)
-            covers[size_t(r.Level)] += size_t((r.X1 - r.X0 + 1) * (r.Y1 - r.Y0 + 1));
-    }
-    for (int level = 0; level < LevelCount; ++level)
-        if (covers[size_t(level)] > 0)
-            FGrids[size_t(level)].Cells.assign(2 * covers[size_t(level)] + 16, TCell());
-
-    // Each cell counts its entries in Size.
-    for (const auto& object : objects) {
-        const TCellRange r = CellsOf(object->FIndexEntry);
         if (r.Level < 0)
             continue;
-        TGrid& g = FGrids[size_t(r.Level)];
-        const size_t n = g.Cells.size();
-        for (int64_t cx = r.X0; cx <= r.X1; ++cx)
-            for (int64_t cy = r.Y0; cy <= r.Y1; ++cy) {
-                const uint64_t key = Key(cx, cy);
-                size_t i = Home(key, n);
-                while (g.Cells[i].Size != 0 && g.Cells[i].Key != key)
-                    i = i + 1 == n ? 0 : i + 1;
-                TCell& cell = g.Cells[i];
-                if (cell.Size++ == 0) {
-                    cell.Key = key;
-                    ++g.Used;
-                }
-            }
-        if (g.Objects++ == 0)
+        covers += size_t((r.X1 - r.X0 + 1) * (r.Y1 - r.Y0 + 1));
+        if (FGrids[size_t(r.Level)].Objects++ == 0)
             FLevels |= 1u << r.Level;
     }
-    // Every cell gets a place of the next power of two (its class) at or
-    // above its count; Offset is its end at first.
     uint64_t total = 0;
-    for (TGrid& g : FGrids) {
-        if (g.Used > 0 && g.Used < g.Cells.size() / 4)
-            Rehash(g, 2 * g.Used + 16);  // objects sharing cells left the table mostly free
-        for (TCell& cell : g.Cells) {
-            if (cell.Size == 0)
-                continue;
-            const int cls = std::bit_width(cell.Size - 1);
-            cell.Key |= uint64_t(cls) << ClassShift;
+    {
+        // The grid above the key: sorted by grid, then by key.
+        std::vector<uint64_t> keys;
+        keys.reserve(covers);
+        for (const auto& object : objects) {
+            const TCellRange r = CellsOf(object->FIndexEntry);
+            for (int64_t cx = r.X0; r.Level >= 0 && cx <= r.X1; ++cx)
+                for (int64_t cy = r.Y0; cy <= r.Y1; ++cy)
+                    keys.push_back(uint64_t(r.Level) << ClassShift | Key(cx, cy));
+        }
+        std::sort(keys.begin(), keys.end());
+        std::array<size_t, LevelCount> cells{};
+        for (size_t i = 0; i < keys.size(); ++i)
+            cells[size_t(keys[i] >> ClassShift)] += i == 0 || keys[i] != keys[i - 1];
+        for (int level = 0; level < LevelCount; ++level)
+            FGrids[size_t(level)].Cells.reserve(cells[size_t(level)]);
+        // Every cell gets a place of the next power of two (its class) at or
+        // above its count; Offset is its end at first.
+        for (size_t i = 0, j = 0; i < keys.size(); i = j) {
+            while (j < keys.size() && keys[j] == keys[i])
+                ++j;
+            const auto count = uint32_t(j - i);
+            const int cls = std::bit_width(count - 1);
             total += uint64_t(1) << cls;
-            cell.Offset = uint32_t(total - (uint64_t(1) << cls) + cell.Size);
             if (total > std::numeric_limits<uint32_t>::max())
                 throw std::bad_alloc();
+            FGrids[size_t(keys[i] >> ClassShift)].Cells.push_back(
+                {(keys[i] & KeyMask) | uint64_t(cls) << ClassShift,
+                 uint32_t(total) - (1u << cls) + count, count});
         }
+    }
+    for (TGrid& g : FGrids) {
+        g.Sorted = g.Used = g.Cells.size();
+        if (g.Used > 0)
+            Rehash(g, 2 * g.Used + 16);
     }
     FEntries.resize(size_t(total));
     FAllocated = size_t(total);
     // From the last object back, each entry goes just below the ones laid
-    // before it, so that each list ends in ascending position.
-    int32_t previous = std::numeric_limits<int32_t>::max();
-    bool ascending = true;
+    // before it: the positions are the places in the list, so each list ends
+    // in ascending position.
     for (auto object = objects.rbegin(); object != objects.rend(); ++object) {
         const TCellRange r = CellsOf((*object)->FIndexEntry);
         if (r.Level < 0)
             continue;
         const TEntry entry = EntryOf(object->get());
-        ascending = ascending && entry.Position < previous;
-        previous = entry.Position;
         TGrid& g = FGrids[size_t(r.Level)];
         for (int64_t cx = r.X0; cx <= r.X1; ++cx)
-            for (int64_t cy = r.Y0; cy <= r.Y1; ++cy)
-                FEntries[--g.Cells[Probe(g, Key(cx, cy))].Offset] = entry;
-    }
-    if (!ascending)  // positions out of list order: each list sorted on its own
-        for (TGrid& g : FGrids)
-            for (const TCell& cell : g.Cells) {
-                TEntry* d = FEntries.data() + cell.Offset;
-                std::sort(d, d + cell.Size,
-                          [](const TEntry& a, const TEntry& b) { return a.Position < b.Position; });
+            for (int64_t cy = r.Y0; cy <= r.Y1; ++cy) {
+                TCell& cell = g.Cells[g.Slots[Probe(g, Key(cx, cy))].Cell - 1];
+                FEntries[--cell.Offset] = entry;
             }
+    }
 }
 
 // ---- Cells ----------------------------------------------------------------------
@@ -149,25 +138,17 @@ uint64_t TBoxIndex<TItem>::Key(int64_t cx, int64_t cy)
 }
 
 template <class TItem>
-size_t TBoxIndex<TItem>::Home(uint64_t key, size_t size)
-{
-    // A multiplicative hash, brought into the table's size by a multiplication.
-    const uint64_t hash = key * 0x9E3779B97F4A7C15ull;
-    __extension__ using TWide = unsigned __int128;
-    return size_t((TWide(hash) * size) >> 64);
-}
-
-template <class TItem>
 size_t TBoxIndex<TItem>::Probe(const TGrid& grid, uint64_t key)
 {
     if (grid.Used == 0)
         return None;
-    const size_t n = grid.Cells.size();
-    for (size_t i = Home(key, n);; i = i + 1 == n ? 0 : i + 1) {
-        const TCell& cell = grid.Cells[i];
-        if (cell.Size == 0)
+    const size_t n = grid.Slots.size();
+    const uint32_t tag = TagOf(key);
+    for (size_t i = Home(tag, n);; i = i + 1 == n ? 0 : i + 1) {
+        const TSlot& slot = grid.Slots[i];
+        if (slot.Cell == 0)
             return None;
-        if ((cell.Key & KeyMask) == key)
+        if (slot.Tag == tag && (grid.Cells[slot.Cell - 1].Key & KeyMask) == key)
             return i;
     }
 }
@@ -175,16 +156,41 @@ size_t TBoxIndex<TItem>::Probe(const TGrid& grid, uint64_t key)
 template <class TItem>
 void TBoxIndex<TItem>::Rehash(TGrid& grid, size_t size)
 {
-    std::vector<TCell> cells(size);
-    for (const TCell& cell : grid.Cells) {
-        if (cell.Size == 0)
-            continue;
-        size_t i = Home(cell.Key & KeyMask, size);
-        while (cells[i].Size != 0)
+    std::vector<TSlot> places(size);
+    for (size_t c = 0; c < grid.Cells.size(); ++c) {
+        if (grid.Cells[c].Size == 0)
+            continue;  // a hole
+        const uint32_t tag = TagOf(grid.Cells[c].Key & KeyMask);
+        size_t i = Home(tag, size);
+        while (places[i].Cell != 0)
             i = i + 1 == size ? 0 : i + 1;
-        cells[i] = cell;
+        places[i] = {tag, uint32_t(c + 1)};
     }
+    grid.Slots.swap(places);
+}
+
+template <class TItem>
+void TBoxIndex<TItem>::Sort(TGrid& grid)
+{
+    std::vector<TCell> cells;
+    cells.reserve(grid.Used + grid.Used / 2 + 16);
+    for (const TCell& cell : grid.Cells)
+        if (cell.Size != 0)
+            cells.push_back(cell);
+    std::sort(cells.begin(), cells.end(),
+              [](const TCell& a, const TCell& b) { return (a.Key & KeyMask) < (b.Key & KeyMask); });
+    std::vector<TSlot> places;
+    places.swap(grid.Slots);
     grid.Cells.swap(cells);
+    try {
+        Rehash(grid, 2 * grid.Used + 16);
+    } catch (...) {
+        grid.Cells.swap(cells);
+        grid.Slots.swap(places);
+        throw;
+    }
+    grid.Sorted = grid.Cells.size();
+    grid.Holes = 0;
 }
 
 template <class TItem>
@@ -222,19 +228,28 @@ void TBoxIndex<TItem>::Compact()
 template <class TItem>
 typename TBoxIndex<TItem>::TCell& TBoxIndex<TItem>::FindOrMake(TGrid& grid, uint64_t key)
 {
-    if (5 * (grid.Used + 1) > 3 * grid.Cells.size())
-        Rehash(grid, std::max<size_t>(16, 2 * grid.Cells.size()));
-    const size_t n = grid.Cells.size();
-    size_t i = Home(key, n);
-    for (; grid.Cells[i].Size != 0; i = i + 1 == n ? 0 : i + 1)
-        if ((grid.Cells[i].Key & KeyMask) == key)
-            return grid.Cells[i];
+    // Laid out anew once the holes or the unordered cells outgrow the rest.
+    if (grid.Holes > grid.Used / 2 + 16 || grid.Cells.size() - grid.Sorted > grid.Sorted + 256)
+        Sort(grid);
+    if (5 * (grid.Used + 1) > 3 * grid.Slots.size())
+        Rehash(grid, std::max<size_t>(16, 2 * grid.Slots.size()));
+    const size_t n = grid.Slots.size();
+    const uint32_t tag = TagOf(key);
+    size_t i = Home(tag, n);
+    for (; grid.Slots[i].Cell != 0; i = i + 1 == n ? 0 : i + 1) {
+        TCell& cell = grid.Cells[grid.Slots[i].Cell - 1];
+        if (grid.Slots[i].Tag == tag && (cell.Key & KeyMask) == key)
+            return cell;
+    }
+    if (grid.Cells.size() >= std::numeric_limits<uint32_t>::max())
+        throw std::bad_alloc();
     // The caller gives the new cell its first entry at once.
     const uint32_t offset = AppendPlace(1);
+    grid.Cells.push_back({key, offset, 0});
     ++FAllocated;
     ++grid.Used;
-    grid.Cells[i] = {key, offset, 0};
-    return grid.Cells[i];
+    grid.Slots[i] = {tag, uint32_t(grid.Cells.size())};
+    return grid.Cells.back();
 }
 
 template <class TItem>
@@ -259,21 +274,27 @@ void TBoxIndex<TItem>::Insert(TCell& cell, uint32_t at, const TEntry& entry)
 template <class TItem>
 void TBoxIndex<TItem>::EraseCell(TGrid& grid, size_t place) noexcept
 {
-    FAllocated -= size_t(CapacityOf(grid.Cells[place]));
-    const size_t n = grid.Cells.size();
+    FAllocated -= size_t(CapacityOf(grid.Cells[grid.Slots[place].Cell - 1]));
+    ++grid.Holes;
+    --grid.Used;
+    const size_t n = grid.Slots.size();
     size_t i = place;
-    // Shift back the cells of the run after the freed place that may move.
-    for (size_t j = i + 1 == n ? 0 : i + 1; grid.Cells[j].Size != 0; j = j + 1 == n ? 0 : j + 1) {
-        const size_t home = Home(grid.Cells[j].Key & KeyMask, n);
-        // The cell at j may fill i unless its home lies cyclically in (i, j].
+    // Shift back the places of the run after the freed place that may move.
+    for (size_t j = i + 1 == n ? 0 : i + 1; grid.Slots[j].Cell != 0; j = j + 1 == n ? 0 : j + 1) {
+        const size_t home = Home(grid.Slots[j].Tag, n);
+        // The slot at j may fill i unless its home lies cyclically in (i, j].
         const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
         if (!stays) {
-            grid.Cells[i] = grid.Cells[j];
+            grid.Slots[i] = grid.Slots[j];
             i = j;
         }
     }
-    grid.Cells[i] = TCell();
-    --grid.Used;
+    grid.Slots[i] = TSlot();
+    // Holes at the end of the unordered cells go at once.
+    while (grid.Cells.size() > grid.Sorted && grid.Cells.back().Size == 0) {
+        grid.Cells.pop_back();
+        --grid.Holes;
+    }
 }
 
 // ---- Objects --------------------------------------------------------------------
@@ -358,7 +379,7 @@ void TBoxIndex<TItem>::Leave(TItem* object) noexcept
             const size_t place = Probe(g, Key(cx, cy));
             if (place == None)
                 continue;
-            TCell& cell = g.Cells[place];
+            TCell& cell = g.Cells[g.Slots[place].Cell - 1];
             TEntry* d = FEntries.data() + cell.Offset;
             TEntry* end = d + cell.Size;
             TEntry* at = end;
@@ -474,7 +495,7 @@ int TBoxIndex<TItem>::Find(int32_t x, int32_t y, bool lowest)
         const TGrid& g = FGrids[size_t(level)];
         const size_t place = Probe(g, Key(int64_t(x) >> shift, int64_t(y) >> shift));
         if (place != None) {
-            const TCell& cell = g.Cells[place];
+            const TCell& cell = g.Cells[g.Slots[place].Cell - 1];
             const TEntry* d = FEntries.data() + cell.Offset;
             TCursor c{d, d + cell.Size};
             seek(c);
@@ -527,27 +548,13 @@ bool TBoxIndex<TItem>::InView(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
     const int64_t highX = std::min(std::max(x0, x1), maxCoord);
     const int64_t lowY = std::max(std::min(y0, y1), minCoord);
     const int64_t highY = std::min(std::max(y0, y1), maxCoord);
-    TCellRange ranges[LevelCount];
-    uint32_t scanned = 0;  // grids whose covered cells outnumber the cells held: read every cell
-    for (uint32_t levels = FLevels; levels != 0; levels &= levels - 1) {
-        const int level = std::countr_zero(levels);
-        const int shift = ShiftOf(level);
-        TCellRange& r = ranges[level];
-        r.Level = level;
-        r.X0 = lowX >> shift;
-        r.X1 = highX >> shift;
-        r.Y0 = lowY >> shift;
-        r.Y1 = highY >> shift;
-        const auto covered = uint64_t(r.X1 - r.X0 + 1) * uint64_t(r.Y1 - r.Y0 + 1);
-        // Reading a place of the table in turn costs a small part of looking
-        // one up.
-        if (covered > FGrids[size_t(level)].Cells.size() / 8)
-            scanned |= 1u << level;
-    }
-
     // An object lying in several of the cells is taken in the first of them
     // that the view covers.
-    const auto take = [&](const TCellRange& r, int64_t cx, int64_t cy, const TCell& cell) {
+    const auto take = [&](const TCellRange& r, const TCell& cell) {
+        constexpr uint64_t mask = (uint64_t(1) << 29) - 1;
+        constexpr int64_t bias = int64_t(1) << (31 - MinShift);
+        const int64_t cx = int64_t((cell.Key >> 29) & mask) - bias;
+        const int64_t cy = int64_t(cell.Key & mask) - bias;
         const int shift = ShiftOf(r.Level);
         const TEntry* d = FEntries.data() + cell.Offset;
         for (uint32_t i = 0; i < cell.Size; ++i) {
@@ -562,19 +569,37 @@ bool TBoxIndex<TItem>::InView(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
     };
     for (uint32_t levels = FLevels; levels != 0; levels &= levels - 1) {
         const int level = std::countr_zero(levels);
-        const TCellRange& r = ranges[level];
+        const int shift = ShiftOf(level);
+        TCellRange r;
+        r.Level = level;
+        r.X0 = lowX >> shift;
+        r.X1 = highX >> shift;
+        r.Y0 = lowY >> shift;
+        r.Y1 = highY >> shift;
         const TGrid& g = FGrids[size_t(level)];
-        if (scanned & (1u << level)) {
-            // Every cell of the grid read in turn, those in the view taken.
-            constexpr uint64_t mask = (uint64_t(1) << 29) - 1;
-            constexpr int64_t bias = int64_t(1) << (31 - MinShift);
-            for (const TCell& cell : g.Cells) {
-                if (cell.Size == 0)
-                    continue;
-                const int64_t cx = int64_t((cell.Key >> 29) & mask) - bias;
-                const int64_t cy = int64_t(cell.Key & mask) - bias;
-                if (cx >= r.X0 && cx <= r.X1 && cy >= r.Y0 && cy <= r.Y1)
-                    take(r, cx, cy, cell);
+        // The ordered cells of the view's columns, and the unordered ones.
+        constexpr int64_t bias = int64_t(1) << (31 - MinShift);
+        const auto before = [](const TCell& cell, uint64_t key) {
+            return (cell.Key & KeyMask) < key;
+        };
+        const TCell* sorted = g.Cells.data();
+        const TCell* low = std::lower_bound(sorted, sorted + g.Sorted, Key(r.X0, -bias), before);
+        const TCell* high = std::lower_bound(low, sorted + g.Sorted, Key(r.X1 + 1, -bias), before);
+        const TCell* unordered = sorted + g.Sorted;
+        const TCell* end = sorted + g.Cells.size();
+        // Reading a cell in turn costs a small part of looking one up.
+        const auto covered = uint64_t(r.X1 - r.X0 + 1) * uint64_t(r.Y1 - r.Y0 + 1);
+        if (covered > uint64_t((high - low) + (end - unordered)) / 4) {
+            for (const TCell* cell = low; cell != high; ++cell) {
+                const int64_t cy = int64_t(cell->Key & ((uint64_t(1) << 29) - 1)) - bias;
+                if (cell->Size != 0 && cy >= r.Y0 && cy <= r.Y1)
+                    take(r, *cell);
+            }
+            for (const TCell* cell = unordered; cell != end; ++cell) {
+                const int64_t cx = int64_t((cell->Key >> 29) & ((uint64_t(1) << 29) - 1)) - bias;
+                const int64_t cy = int64_t(cell->Key & ((uint64_t(1) << 29) - 1)) - bias;
+                if (cell->Size != 0 && cx >= r.X0 && cx <= r.X1 && cy >= r.Y0 && cy <= r.Y1)
+                    take(r, *cell);
             }
             continue;
         }
@@ -582,7 +607,7 @@ bool TBoxIndex<TItem>::InView(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
             for (int64_t cy = r.Y0; cy <= r.Y1; ++cy) {
                 const size_t place = Probe(g, Key(cx, cy));
                 if (place != None)
-                    take(r, cx, cy, g.Cells[place]);
+                    take(r, g.Cells[g.Slots[place].Cell - 1]);
             }
     }
     for (TItem* object : FOdd) {

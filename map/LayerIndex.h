@@ -47,7 +47,8 @@ struct TLayerIndexEntry {
 template <class TItem>
 class TBoxIndex {
 public:
-    // Enters the objects of a layer; their positions must be set.
+    // Enters the objects of a layer; their positions must be set (the
+    // position of each is its place in the list).
     explicit TBoxIndex(const std::vector<std::unique_ptr<TItem>>& objects);
     TBoxIndex(const TBoxIndex&) = delete;
     TBoxIndex& operator=(const TBoxIndex&) = delete;
@@ -103,7 +104,7 @@ private:
     };
     // A cell of one grid. Its entries, in ascending layer position, are
     // FEntries[Offset, Offset + Size), in a place with room for 2^class of
-    // them. A place of the table with Size 0 holds no cell.
+    // them. A cell with Size 0 is a hole left by a cell that went.
     struct TCell {
         uint64_t Key = 0;  // the cell's coordinates (Key below), the class in the top 6 bits
         uint32_t Offset = 0;
@@ -115,11 +116,22 @@ private:
     {
         return uint64_t(1) << (cell.Key >> ClassShift);
     }
-    // The cells of one grid, found by key: open addressing in a table of any
-    // size, linear probing, at most 0.6 full, deletion by shifting back.
+    // A place of a grid's table from keys to cells.
+    struct TSlot {
+        uint32_t Tag = 0;   // the high half of the key's hash, which also gives its home place
+        uint32_t Cell = 0;  // cell index + 1; 0 is a free place
+    };
+    // The cells of one grid. Those before Sorted are in ascending key (by
+    // column, then row), so that a view reads only the cells of its columns;
+    // cells made later follow unordered, until the grid is laid out anew.
+    // The table finds a cell by key: open addressing, linear probing, at
+    // most 0.6 full, deletion by shifting back.
     struct TGrid {
         std::vector<TCell> Cells;
-        size_t Used = 0;
+        size_t Sorted = 0;
+        size_t Holes = 0;
+        std::vector<TSlot> Slots;
+        size_t Used = 0;  // cells with entries
         int32_t Objects = 0;
     };
     // The cells of a grid that a box covers; Level -1 for empty bounds.
@@ -130,13 +142,17 @@ private:
     static TCellRange CellsOf(const TLayerIndexEntry& box);
     static int ShiftOf(int level) { return MinShift + 2 * level; }
     static uint64_t Key(int64_t cx, int64_t cy);
-    static size_t Home(uint64_t key, size_t size);
+    static uint32_t TagOf(uint64_t key) { return uint32_t((key * 0x9E3779B97F4A7C15ull) >> 32); }
+    static size_t Home(uint32_t tag, size_t size) { return size_t((uint64_t(tag) * size) >> 32); }
     static constexpr size_t None = ~size_t(0);
-    // The place of the key's cell in the grid's table; None when there is none.
+    // The place in the grid's table of the key's cell; None when there is none.
     static size_t Probe(const TGrid& grid, uint64_t key);
     // The key's cell, made (with room for one entry, none yet) when absent.
     TCell& FindOrMake(TGrid& grid, uint64_t key);
+    // The table made anew with `size` places.
     static void Rehash(TGrid& grid, size_t size);
+    // The cells laid out anew in key order, without holes.
+    static void Sort(TGrid& grid);
     void EraseCell(TGrid& grid, size_t place) noexcept;
     // Room for `capacity` entries at the end of FEntries; its offset.
     uint32_t AppendPlace(uint64_t capacity);
