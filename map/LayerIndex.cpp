@@ -19,6 +19,34 @@ bool Below(const Entry& a, int32_t position)
 
 }  // namespace
 
+template <class TItem>
+void TBoxIndex<TItem>::SortByKey(std::vector<TKeyed>& keyed, std::vector<TKeyed>& buffer)
+{
+    // Least significant digit first, 11 bits a pass, passing over the digits
+    // in which no two keys differ.
+    if (keyed.empty())
+        return;
+    uint64_t differ = 0;
+    for (const TKeyed& k : keyed)
+        differ |= k.Key ^ keyed[0].Key;
+    constexpr int digit = 11;
+    constexpr size_t buckets = size_t(1) << digit;
+    std::vector<size_t> start(buckets);
+    for (int shift = 0; shift < 64 && (differ >> shift) != 0; shift += digit) {
+        if (((differ >> shift) & (buckets - 1)) == 0)
+            continue;
+        std::fill(start.begin(), start.end(), 0);
+        for (const TKeyed& k : keyed)
+            ++start[(k.Key >> shift) & (buckets - 1)];
+        size_t sum = 0;
+        for (size_t& s : start)
+            sum += std::exchange(s, sum);
+        for (const TKeyed& k : keyed)
+            buffer[start[(k.Key >> shift) & (buckets - 1)]++] = k;
+        keyed.swap(buffer);
+    }
+}
+
 template <>
 int32_t TBoxIndex<TMapObject>::PositionOf(const TMapObject& object)
 {
@@ -34,72 +62,75 @@ int32_t TBoxIndex<TMapComm>::PositionOf(const TMapComm& line)
 template <class TItem>
 TBoxIndex<TItem>::TBoxIndex(const std::vector<std::unique_ptr<TItem>>& objects)
 {
-    // Built for the whole layer at once, every array made to measure: the
-    // cells of all objects are listed and sorted first, then the objects are
-    // laid into them.
+    FFree.fill(NoPlace);
+    // Built for the whole layer at once, every array made to measure: each
+    // object is read once, its entry and the keys of its cells listed, the
+    // keys sorted, and the entries laid into the cells in that order.
+    std::vector<TEntry> entries;
+    entries.reserve(objects.size());
     size_t covers = 0;
     for (const auto& object : objects) {
         object->FIndexEntry = TLayerIndexEntry();
         const TCellRange r = Take(object.get());
         if (r.Level < 0)
             continue;
+        entries.push_back(EntryOf(object.get()));
         covers += size_t((r.X1 - r.X0 + 1) * (r.Y1 - r.Y0 + 1));
         if (FGrids[size_t(r.Level)].Objects++ == 0)
             FLevels |= 1u << r.Level;
     }
+    std::vector<TKeyed> keyed, buffer;
+    keyed.reserve(covers);
+    for (size_t item = 0; item < entries.size(); ++item) {
+        const TEntry& e = entries[item];
+        const TCellRange r = CellsOf(e.X0, e.Y0, e.X1, e.Y1);
+        for (int64_t cx = r.X0; cx <= r.X1; ++cx)
+            for (int64_t cy = r.Y0; cy <= r.Y1; ++cy)
+                keyed.push_back({uint64_t(r.Level) << ClassShift | Key(cx, cy), uint32_t(item)});
+    }
+    // By grid, then by key; the entries of a cell stay in layer order.
+    buffer.resize(keyed.size());
+    SortByKey(keyed, buffer);
+    std::vector<TKeyed>().swap(buffer);
+
+    // Every cell gets a place of the next power of two (its class) at or
+    // above its count.
+    const auto runEnd = [&](size_t i) {
+        size_t j = i + 1;
+        while (j < keyed.size() && keyed[j].Key == keyed[i].Key)
+            ++j;
+        return j;
+    };
+    std::array<size_t, LevelCount> cells{};
     uint64_t total = 0;
-    {
-        // The grid above the key: sorted by grid, then by key.
-        std::vector<uint64_t> keys;
-        keys.reserve(covers);
-        for (const auto& object : objects) {
-            const TCellRange r = CellsOf(object->FIndexEntry);
-            for (int64_t cx = r.X0; r.Level >= 0 && cx <= r.X1; ++cx)
-                for (int64_t cy = r.Y0; cy <= r.Y1; ++cy)
-                    keys.push_back(uint64_t(r.Level) << ClassShift | Key(cx, cy));
-        }
-        std::sort(keys.begin(), keys.end());
-        std::array<size_t, LevelCount> cells{};
-        for (size_t i = 0; i < keys.size(); ++i)
-            cells[size_t(keys[i] >> ClassShift)] += i == 0 || keys[i] != keys[i - 1];
-        for (int level = 0; level < LevelCount; ++level)
-            FGrids[size_t(level)].Cells.reserve(cells[size_t(level)]);
-        // Every cell gets a place of the next power of two (its class) at or
-        // above its count; Offset is its end at first.
-        for (size_t i = 0, j = 0; i < keys.size(); i = j) {
-            while (j < keys.size() && keys[j] == keys[i])
-                ++j;
-            const auto count = uint32_t(j - i);
-            const int cls = std::bit_width(count - 1);
-            total += uint64_t(1) << cls;
-            if (total > std::numeric_limits<uint32_t>::max())
-                throw std::bad_alloc();
-            FGrids[size_t(keys[i] >> ClassShift)].Cells.push_back(
-                {(keys[i] & KeyMask) | uint64_t(cls) << ClassShift,
-                 uint32_t(total) - (1u << cls) + count, count});
-        }
+    for (size_t i = 0, j = 0; i < keyed.size(); i = j) {
+        j = runEnd(i);
+        ++cells[size_t(keyed[i].Key >> ClassShift)];
+        if (j - i > 1)
+            total += std::bit_ceil(uint64_t(j - i));
+    }
+    if (total > std::numeric_limits<uint32_t>::max())
+        throw std::bad_alloc();
+    for (int level = 0; level < LevelCount; ++level)
+        FGrids[size_t(level)].Cells.reserve(cells[size_t(level)]);
+    FEntries.resize(size_t(total));
+    FAllocated = size_t(total);
+    uint32_t offset = 0;
+    for (size_t i = 0, j = 0; i < keyed.size(); i = j) {
+        j = runEnd(i);
+        const auto count = uint32_t(j - i);
+        const int cls = std::bit_width(count - 1);
+        std::vector<TCell>& grid = FGrids[size_t(keyed[i].Key >> ClassShift)].Cells;
+        grid.push_back({(keyed[i].Key & KeyMask) | uint64_t(cls) << ClassShift, offset, count});
+        TEntry* d = Data(grid.back());
+        for (size_t k = i; k < j; ++k)
+            d[k - i] = entries[keyed[k].Item];
+        offset += uint32_t(PlaceOf(grid.back()));
     }
     for (TGrid& g : FGrids) {
         g.Sorted = g.Used = g.Cells.size();
         if (g.Used > 0)
             Rehash(g, 2 * g.Used + 16);
-    }
-    FEntries.resize(size_t(total));
-    FAllocated = size_t(total);
-    // From the last object back, each entry goes just below the ones laid
-    // before it: the positions are the places in the list, so each list ends
-    // in ascending position.
-    for (auto object = objects.rbegin(); object != objects.rend(); ++object) {
-        const TCellRange r = CellsOf((*object)->FIndexEntry);
-        if (r.Level < 0)
-            continue;
-        const TEntry entry = EntryOf(object->get());
-        TGrid& g = FGrids[size_t(r.Level)];
-        for (int64_t cx = r.X0; cx <= r.X1; ++cx)
-            for (int64_t cy = r.Y0; cy <= r.Y1; ++cy) {
-                TCell& cell = g.Cells[g.Slots[Probe(g, Key(cx, cy))].Cell - 1];
-                FEntries[--cell.Offset] = entry;
-            }
     }
 }
 
@@ -114,8 +145,14 @@ typename TBoxIndex<TItem>::TCellRange TBoxIndex<TItem>::CellsOf(const TLayerInde
     // Queries are 32-bit points, so the parts beyond the 32-bit range never matter.
     constexpr int64_t maxCoord = std::numeric_limits<int32_t>::max();
     const int64_t x0 = box.X, y0 = box.Y;
-    const int64_t x1 = std::min(x0 + box.Width, maxCoord);
-    const int64_t y1 = std::min(y0 + box.Height, maxCoord);
+    return CellsOf(x0, y0, std::min(x0 + box.Width, maxCoord), std::min(y0 + box.Height, maxCoord));
+}
+
+template <class TItem>
+typename TBoxIndex<TItem>::TCellRange TBoxIndex<TItem>::CellsOf(int64_t x0, int64_t y0, int64_t x1,
+                                                                int64_t y1)
+{
+    TCellRange r;
     // Cells wider than the extent: at most two of them per axis.
     const auto extent = static_cast<uint64_t>(std::max(x1 - x0, y1 - y0));
     const int wanted = std::max(MinShift, static_cast<int>(std::bit_width(extent)));
@@ -194,16 +231,32 @@ void TBoxIndex<TItem>::Sort(TGrid& grid)
 }
 
 template <class TItem>
-uint32_t TBoxIndex<TItem>::AppendPlace(uint64_t capacity)
+uint32_t TBoxIndex<TItem>::MakePlace(uint64_t capacity)
 {
-    // Free room beyond the places in use is given back once it outgrows them.
-    if (FEntries.size() - FAllocated > FAllocated + 64)
+    const int cls = std::countr_zero(capacity);
+    if (FFree[size_t(cls)] != NoPlace) {
+        const uint32_t offset = FFree[size_t(cls)];
+        FFree[size_t(cls)] = static_cast<uint32_t>(FEntries[offset].Position);
+        return offset;
+    }
+    // Free room far beyond the places in use is given back.
+    if (FEntries.size() - FAllocated > 2 * FAllocated + 4096)
         Compact();
     const size_t offset = FEntries.size();
     if (offset + capacity > std::numeric_limits<uint32_t>::max())
         throw std::bad_alloc();
     FEntries.resize(offset + size_t(capacity));
     return uint32_t(offset);
+}
+
+template <class TItem>
+void TBoxIndex<TItem>::FreePlace(const TCell& cell) noexcept
+{
+    const auto cls = size_t(cell.Key >> ClassShift);
+    if (cls == 0)
+        return;  // the entry lies in the cell
+    FEntries[cell.Offset].Position = static_cast<int32_t>(FFree[cls]);
+    FFree[cls] = cell.Offset;
 }
 
 template <class TItem>
@@ -214,22 +267,24 @@ void TBoxIndex<TItem>::Compact()
     // Nothing below allocates.
     for (TGrid& g : FGrids)
         for (TCell& cell : g.Cells) {
-            if (cell.Size == 0)
+            if (cell.Size == 0 || PlaceOf(cell) == 0)
                 continue;
             const size_t at = entries.size();
             entries.insert(entries.end(), FEntries.begin() + cell.Offset,
                            FEntries.begin() + cell.Offset + cell.Size);
-            entries.resize(at + CapacityOf(cell));
+            entries.resize(at + PlaceOf(cell));
             cell.Offset = uint32_t(at);
         }
     FEntries.swap(entries);
+    FFree.fill(NoPlace);
 }
 
 template <class TItem>
 typename TBoxIndex<TItem>::TCell& TBoxIndex<TItem>::FindOrMake(TGrid& grid, uint64_t key)
 {
-    // Laid out anew once the holes or the unordered cells outgrow the rest.
-    if (grid.Holes > grid.Used / 2 + 16 || grid.Cells.size() - grid.Sorted > grid.Sorted + 256)
+    // Laid out anew once the holes outgrow the cells (views sort the
+    // unordered cells when they outgrow the rest).
+    if (grid.Holes > grid.Used / 2 + 16)
         Sort(grid);
     if (5 * (grid.Used + 1) > 3 * grid.Slots.size())
         Rehash(grid, std::max<size_t>(16, 2 * grid.Slots.size()));
@@ -243,10 +298,8 @@ typename TBoxIndex<TItem>::TCell& TBoxIndex<TItem>::FindOrMake(TGrid& grid, uint
     }
     if (grid.Cells.size() >= std::numeric_limits<uint32_t>::max())
         throw std::bad_alloc();
-    // The caller gives the new cell its first entry at once.
-    const uint32_t offset = AppendPlace(1);
-    grid.Cells.push_back({key, offset, 0});
-    ++FAllocated;
+    // The caller gives the new cell its first entry at once, in the cell.
+    grid.Cells.push_back({key, 0, 0});
     ++grid.Used;
     grid.Slots[i] = {tag, uint32_t(grid.Cells.size())};
     return grid.Cells.back();
@@ -258,13 +311,14 @@ void TBoxIndex<TItem>::Insert(TCell& cell, uint32_t at, const TEntry& entry)
     const uint64_t capacity = CapacityOf(cell);
     if (cell.Size == capacity) {
         // Moved to a place twice as large at the end.
-        const uint32_t offset = AppendPlace(2 * capacity);
-        std::copy_n(FEntries.begin() + cell.Offset, cell.Size, FEntries.begin() + offset);
+        const uint32_t offset = MakePlace(2 * capacity);
+        std::copy_n(Data(cell), cell.Size, FEntries.begin() + offset);
+        FreePlace(cell);
+        FAllocated += size_t(2 * capacity - PlaceOf(cell));
         cell.Offset = offset;
         cell.Key += uint64_t(1) << ClassShift;
-        FAllocated += size_t(capacity);
     }
-    TEntry* d = FEntries.data() + cell.Offset;
+    TEntry* d = Data(cell);
     std::copy_backward(d + at, d + cell.Size, d + cell.Size + 1);
     d[at] = entry;
     ++cell.Size;
@@ -274,7 +328,9 @@ void TBoxIndex<TItem>::Insert(TCell& cell, uint32_t at, const TEntry& entry)
 template <class TItem>
 void TBoxIndex<TItem>::EraseCell(TGrid& grid, size_t place) noexcept
 {
-    FAllocated -= size_t(CapacityOf(grid.Cells[grid.Slots[place].Cell - 1]));
+    const TCell& cell = grid.Cells[grid.Slots[place].Cell - 1];
+    FAllocated -= size_t(PlaceOf(cell));
+    FreePlace(cell);
     ++grid.Holes;
     --grid.Used;
     const size_t n = grid.Slots.size();
@@ -341,7 +397,7 @@ void TBoxIndex<TItem>::Enter(TItem* object)
     for (int64_t cx = r.X0; cx <= r.X1; ++cx)
         for (int64_t cy = r.Y0; cy <= r.Y1; ++cy) {
             TCell& cell = FindOrMake(g, Key(cx, cy));
-            const TEntry* d = FEntries.data() + cell.Offset;
+            const TEntry* d = Data(cell);
             const uint32_t n = cell.Size;
             // Mostly appended: new objects come last.
             uint32_t at = n;
@@ -380,7 +436,7 @@ void TBoxIndex<TItem>::Leave(TItem* object) noexcept
             if (place == None)
                 continue;
             TCell& cell = g.Cells[g.Slots[place].Cell - 1];
-            TEntry* d = FEntries.data() + cell.Offset;
+            TEntry* d = Data(cell);
             TEntry* end = d + cell.Size;
             TEntry* at = end;
             if (!FRenumbered)
@@ -427,9 +483,9 @@ void TBoxIndex<TItem>::Remove(TItem* object) noexcept
 template <class TItem>
 void TBoxIndex<TItem>::TakePositions()
 {
-    for (const TGrid& g : FGrids)
-        for (const TCell& cell : g.Cells) {
-            TEntry* d = FEntries.data() + cell.Offset;
+    for (TGrid& g : FGrids)
+        for (TCell& cell : g.Cells) {
+            TEntry* d = Data(cell);
             for (uint32_t i = 0; i < cell.Size; ++i)
                 d[i].Position = PositionOf(*d[i].Object);
         }
@@ -496,7 +552,7 @@ int TBoxIndex<TItem>::Find(int32_t x, int32_t y, bool lowest)
         const size_t place = Probe(g, Key(int64_t(x) >> shift, int64_t(y) >> shift));
         if (place != None) {
             const TCell& cell = g.Cells[g.Slots[place].Cell - 1];
-            const TEntry* d = FEntries.data() + cell.Offset;
+            const TEntry* d = Data(cell);
             TCursor c{d, d + cell.Size};
             seek(c);
             if (c.End != c.Begin)
@@ -556,7 +612,7 @@ bool TBoxIndex<TItem>::InView(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
         const int64_t cx = int64_t((cell.Key >> 29) & mask) - bias;
         const int64_t cy = int64_t(cell.Key & mask) - bias;
         const int shift = ShiftOf(r.Level);
-        const TEntry* d = FEntries.data() + cell.Offset;
+        const TEntry* d = Data(cell);
         for (uint32_t i = 0; i < cell.Size; ++i) {
             const TEntry& e = d[i];
             if (e.X0 > x1 || e.X1 < x0 || e.Y0 > y1 || e.Y1 < y0)
@@ -576,7 +632,9 @@ bool TBoxIndex<TItem>::InView(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
         r.X1 = highX >> shift;
         r.Y0 = lowY >> shift;
         r.Y1 = highY >> shift;
-        const TGrid& g = FGrids[size_t(level)];
+        TGrid& g = FGrids[size_t(level)];
+        if (g.Cells.size() - g.Sorted > g.Sorted + 256)
+            Sort(g);
         // The ordered cells of the view's columns, and the unordered ones.
         constexpr int64_t bias = int64_t(1) << (31 - MinShift);
         const auto before = [](const TCell& cell, uint64_t key) {

@@ -104,17 +104,33 @@ private:
     };
     // A cell of one grid. Its entries, in ascending layer position, are
     // FEntries[Offset, Offset + Size), in a place with room for 2^class of
-    // them. A cell with Size 0 is a hole left by a cell that went.
+    // them; a cell of class 0 (most: few objects share a cell) keeps its one
+    // entry in itself instead, so that a query reads one place less. A cell
+    // with Size 0 is a hole left by a cell that went.
     struct TCell {
         uint64_t Key = 0;  // the cell's coordinates (Key below), the class in the top 6 bits
         uint32_t Offset = 0;
         uint32_t Size = 0;
+        TEntry One{};
     };
     static constexpr int ClassShift = 58;
     static constexpr uint64_t KeyMask = (uint64_t(1) << ClassShift) - 1;
     static uint64_t CapacityOf(const TCell& cell)
     {
         return uint64_t(1) << (cell.Key >> ClassShift);
+    }
+    // The entries of the cell's place in FEntries; 0 for a cell of class 0.
+    static uint64_t PlaceOf(const TCell& cell)
+    {
+        return cell.Key >> ClassShift == 0 ? 0 : CapacityOf(cell);
+    }
+    TEntry* Data(TCell& cell)
+    {
+        return PlaceOf(cell) == 0 ? &cell.One : FEntries.data() + cell.Offset;
+    }
+    const TEntry* Data(const TCell& cell) const
+    {
+        return PlaceOf(cell) == 0 ? &cell.One : FEntries.data() + cell.Offset;
     }
     // A place of a grid's table from keys to cells.
     struct TSlot {
@@ -140,6 +156,8 @@ private:
         int64_t X0 = 0, X1 = 0, Y0 = 0, Y1 = 0;
     };
     static TCellRange CellsOf(const TLayerIndexEntry& box);
+    // Of bounds from (x0, y0) to (x1, y1) inclusive, cut at the 32-bit range.
+    static TCellRange CellsOf(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
     static int ShiftOf(int level) { return MinShift + 2 * level; }
     static uint64_t Key(int64_t cx, int64_t cy);
     static uint32_t TagOf(uint64_t key) { return uint32_t((key * 0x9E3779B97F4A7C15ull) >> 32); }
@@ -154,10 +172,20 @@ private:
     // The cells laid out anew in key order, without holes.
     static void Sort(TGrid& grid);
     void EraseCell(TGrid& grid, size_t place) noexcept;
-    // Room for `capacity` entries at the end of FEntries; its offset.
-    uint32_t AppendPlace(uint64_t capacity);
+    // A place for `capacity` (a power of two above 1) entries in FEntries:
+    // one left free by a cell of that class, or new room at the end.
+    uint32_t MakePlace(uint64_t capacity);
+    // The place of the cell is free: it goes first in the free places of its class.
+    void FreePlace(const TCell& cell) noexcept;
     void Compact();
     void Insert(TCell& cell, uint32_t at, const TEntry& entry);
+    // A cell's key with its grid above, and an object that lies in it.
+    struct TKeyed {
+        uint64_t Key;
+        uint32_t Item;
+    };
+    // Sorts by key, keeping the order of equal keys; `buffer` is as long as `keyed`.
+    static void SortByKey(std::vector<TKeyed>& keyed, std::vector<TKeyed>& buffer);
     // Notes the bounds of the object as entered; the cells they give.
     TCellRange Take(TItem* object);
     TEntry EntryOf(TItem* object) const;
@@ -169,10 +197,14 @@ private:
 
     // The grids, and the entries of all their cells in one array; the
     // places of the cells hold FAllocated entries, the rest is free room left
-    // by cells that moved or went.
+    // by cells that moved or went, mostly in the lists of free places.
     std::array<TGrid, LevelCount> FGrids;
     std::vector<TEntry> FEntries;
     size_t FAllocated = 0;
+    // The first free place of every class; each free place holds the offset
+    // of the next in the Position of its first entry. NoPlace: none.
+    static constexpr uint32_t NoPlace = ~uint32_t(0);
+    std::array<uint32_t, 64> FFree;
     // Bit l is set while grid l holds any object.
     uint32_t FLevels = 0;
     // Objects to re-enter at the next query; null where one has left since.
