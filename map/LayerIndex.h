@@ -8,13 +8,15 @@
 // inclusive), so the bounds are all the index keeps. They live in a hierarchy
 // of uniform grids whose cells are 8, 32, 128, ... 2^33 map units wide; an
 // object enters the finest grid whose cells are larger than its extent, and
-// so lies in at most 2 x 2 of its cells. Each grid finds its cells by key in
-// a hash table of its own; the cells' lists of entries lie side by side in
-// one array, made to measure when the index is built for a whole layer. A query looks at one cell
-// of every grid that holds objects and merges their lists, which are kept ordered by the objects'
-// positions in the layer, from the top down until the first hit. A view query (drawing) looks at
-// the cells of every grid that the view covers and yields the objects whose bounds meet it in layer
-// order.
+// so lies in at most 2 x 2 of its cells. Each grid keeps its cells in an
+// array, in key order when the index is built for a whole layer, and finds
+// them through a small hash table of its own; the lists of entries of the
+// cells lie side by side in one array, made to measure at that build. A
+// query looks at one cell of every grid that holds objects and merges their
+// lists, which are kept ordered by the objects' positions in the layer, from
+// the top down until the first hit. A view query (drawing) looks at the cells
+// of every grid that the view covers and yields the objects whose bounds meet
+// it in layer order.
 //
 // Objects whose bounds change are re-entered lazily: they are noted (Touch)
 // and re-entered at the next query.
