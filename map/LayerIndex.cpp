@@ -19,6 +19,34 @@ bool Below(const Entry& a, int32_t position)
 
 }  // namespace
 
+template <class TItem>
+void TBoxIndex<TItem>::SortByKey(std::vector<TKeyed>& keyed, std::vector<TKeyed>& buffer)
+{
+    // Least significant digit first, 11 bits a pass, passing over the digits
+    // in which no two keys differ.
+    if (keyed.empty())
+        return;
+    uint64_t differ = 0;
+    for (const TKeyed& k : keyed)
+        differ |= k.Key ^ keyed[0].Key;
+    constexpr int digit = 11;
+    constexpr size_t buckets = size_t(1) << digit;
+    std::vector<size_t> start(buckets);
+    for (int shift = 0; shift < 64 && (differ >> shift) != 0; shift += digit) {
+        if (((differ >> shift) & (buckets - 1)) == 0)
+            continue;
+        std::fill(start.begin(), start.end(), 0);
+        for (const TKeyed& k : keyed)
+            ++start[(k.Key >> shift) & (buckets - 1)];
+        size_t sum = 0;
+        for (size_t& s : start)
+            sum += std::exchange(s, sum);
+        for (const TKeyed& k : keyed)
+            buffer[start[(k.Key >> shift) & (buckets - 1)]++] = k;
+        keyed.swap(buffer);
+    }
+}
+
 template <>
 int32_t TBoxIndex<TMapObject>::PositionOf(const TMapObject& object)
 {
@@ -34,45 +62,79 @@ int32_t TBoxIndex<TMapComm>::PositionOf(const TMapComm& line)
 template <class TItem>
 TBoxIndex<TItem>::TBoxIndex(const std::vector<std::unique_ptr<TItem>>& objects)
 {
-    // Most objects lie in one cell of their grid: room for a cell each, and
-    // a table that holds them at most half full, made once.
-    FCells.reserve(objects.size());
-    FCellKeys.reserve(objects.size());
-    while (2 * objects.size() > FSlots.size())
-        Grow();
+    FFree.fill(NoPlace);
+    // Built for the whole layer at once, every array made to measure: each
+    // object is read once, its entry and the keys of its cells listed, the
+    // keys sorted, and the entries laid into the cells in that order.
+    std::vector<TEntry> entries;
+    entries.reserve(objects.size());
+    size_t covers = 0;
     for (const auto& object : objects) {
         object->FIndexEntry = TLayerIndexEntry();
-        Enter(object.get());
+        const TCellRange r = Take(object.get());
+        if (r.Level < 0)
+            continue;
+        entries.push_back(EntryOf(object.get()));
+        covers += size_t((r.X1 - r.X0 + 1) * (r.Y1 - r.Y0 + 1));
+        if (FGrids[size_t(r.Level)].Objects++ == 0)
+            FLevels |= 1u << r.Level;
+    }
+    std::vector<TKeyed> keyed, buffer;
+    keyed.reserve(covers);
+    for (size_t item = 0; item < entries.size(); ++item) {
+        const TEntry& e = entries[item];
+        const TCellRange r = CellsOf(e.X0, e.Y0, e.X1, e.Y1);
+        for (int64_t cx = r.X0; cx <= r.X1; ++cx)
+            for (int64_t cy = r.Y0; cy <= r.Y1; ++cy)
+                keyed.push_back({uint64_t(r.Level) << ClassShift | Key(cx, cy), uint32_t(item)});
+    }
+    // By grid, then by key; the entries of a cell stay in layer order.
+    buffer.resize(keyed.size());
+    SortByKey(keyed, buffer);
+    std::vector<TKeyed>().swap(buffer);
+
+    // Every cell gets a place of the next power of two (its class) at or
+    // above its count.
+    const auto runEnd = [&](size_t i) {
+        size_t j = i + 1;
+        while (j < keyed.size() && keyed[j].Key == keyed[i].Key)
+            ++j;
+        return j;
+    };
+    std::array<size_t, LevelCount> cells{};
+    uint64_t total = 0;
+    for (size_t i = 0, j = 0; i < keyed.size(); i = j) {
+        j = runEnd(i);
+        ++cells[size_t(keyed[i].Key >> ClassShift)];
+        if (j - i > 1)
+            total += std::bit_ceil(uint64_t(j - i));
+    }
+    if (total > std::numeric_limits<uint32_t>::max())
+        throw std::bad_alloc();
+    for (int level = 0; level < LevelCount; ++level)
+        FGrids[size_t(level)].Cells.reserve(cells[size_t(level)]);
+    FEntries.resize(size_t(total));
+    FAllocated = size_t(total);
+    uint32_t offset = 0;
+    for (size_t i = 0, j = 0; i < keyed.size(); i = j) {
+        j = runEnd(i);
+        const auto count = uint32_t(j - i);
+        const int cls = std::bit_width(count - 1);
+        std::vector<TCell>& grid = FGrids[size_t(keyed[i].Key >> ClassShift)].Cells;
+        grid.push_back({(keyed[i].Key & KeyMask) | uint64_t(cls) << ClassShift, offset, count});
+        TEntry* d = Data(grid.back());
+        for (size_t k = i; k < j; ++k)
+            d[k - i] = entries[keyed[k].Item];
+        offset += uint32_t(PlaceOf(grid.back()));
+    }
+    for (TGrid& g : FGrids) {
+        g.Sorted = g.Used = g.Cells.size();
+        if (g.Used > 0)
+            Rehash(g, 2 * g.Used + 16);
     }
 }
 
 // ---- Cells ----------------------------------------------------------------------
-
-template <class TItem>
-void TBoxIndex<TItem>::TEntryList::Insert(uint32_t at, const TEntry& entry)
-{
-    if (FSize == FCapacity) {
-        const uint32_t capacity = 2 * FCapacity;
-        auto* heap = new TEntry[capacity];
-        std::copy(Data(), Data() + FSize, heap);
-        if (FCapacity > Inline)
-            delete[] FStore.Heap;
-        FStore.Heap = heap;
-        FCapacity = capacity;
-    }
-    TEntry* d = Data();
-    std::copy_backward(d + at, d + FSize, d + FSize + 1);
-    d[at] = entry;
-    ++FSize;
-}
-
-template <class TItem>
-void TBoxIndex<TItem>::TEntryList::Erase(uint32_t at)
-{
-    TEntry* d = Data();
-    std::copy(d + at + 1, d + FSize, d + at);
-    --FSize;
-}
 
 template <class TItem>
 typename TBoxIndex<TItem>::TCellRange TBoxIndex<TItem>::CellsOf(const TLayerIndexEntry& box)
@@ -83,8 +145,14 @@ typename TBoxIndex<TItem>::TCellRange TBoxIndex<TItem>::CellsOf(const TLayerInde
     // Queries are 32-bit points, so the parts beyond the 32-bit range never matter.
     constexpr int64_t maxCoord = std::numeric_limits<int32_t>::max();
     const int64_t x0 = box.X, y0 = box.Y;
-    const int64_t x1 = std::min(x0 + box.Width, maxCoord);
-    const int64_t y1 = std::min(y0 + box.Height, maxCoord);
+    return CellsOf(x0, y0, std::min(x0 + box.Width, maxCoord), std::min(y0 + box.Height, maxCoord));
+}
+
+template <class TItem>
+typename TBoxIndex<TItem>::TCellRange TBoxIndex<TItem>::CellsOf(int64_t x0, int64_t y0, int64_t x1,
+                                                                int64_t y1)
+{
+    TCellRange r;
     // Cells wider than the extent: at most two of them per axis.
     const auto extent = static_cast<uint64_t>(std::max(x1 - x0, y1 - y0));
     const int wanted = std::max(MinShift, static_cast<int>(std::bit_width(extent)));
@@ -98,106 +166,197 @@ typename TBoxIndex<TItem>::TCellRange TBoxIndex<TItem>::CellsOf(const TLayerInde
 }
 
 template <class TItem>
-uint64_t TBoxIndex<TItem>::Key(int level, int64_t cx, int64_t cy)
+uint64_t TBoxIndex<TItem>::Key(int64_t cx, int64_t cy)
 {
     // Cell coordinates of 32-bit points lie in -2^28 .. 2^28 - 1 on every grid:
-    // 29 bits each once biased, the grid in the bits above.
+    // 29 bits each once biased.
     constexpr int64_t bias = int64_t(1) << (31 - MinShift);
-    return (uint64_t(level) << 58) | (uint64_t(cx + bias) << 29) | uint64_t(cy + bias);
+    return (uint64_t(cx + bias) << 29) | uint64_t(cy + bias);
 }
 
 template <class TItem>
-int32_t TBoxIndex<TItem>::Lookup(uint64_t key) const
+size_t TBoxIndex<TItem>::Probe(const TGrid& grid, uint64_t key)
 {
-    if (FSlots.empty())
-        return -1;
-    const size_t mask = FSlots.size() - 1;
+    if (grid.Used == 0)
+        return None;
+    const size_t n = grid.Slots.size();
     const uint32_t tag = TagOf(key);
-    for (size_t i = Home(key); FSlots[i].Cell != 0; i = (i + 1) & mask)
-        if (FSlots[i].Tag == tag && FCells[FSlots[i].Cell - 1].Key == key)
-            return FSlots[i].Cell - 1;
-    return -1;
-}
-
-template <class TItem>
-void TBoxIndex<TItem>::Grow()
-{
-    const size_t size = FSlots.empty() ? 256 : 2 * FSlots.size();
-    FSlots.assign(size, TSlot());
-    FShift = 64 - std::countr_zero(size);
-    for (size_t c = 0; c < FCells.size(); ++c) {
-        if (FCells[c].Objects.Empty())
-            continue;  // a free cell
-        size_t i = Home(FCells[c].Key);
-        while (FSlots[i].Cell != 0)
-            i = (i + 1) & (size - 1);
-        FSlots[i] = {TagOf(FCells[c].Key), int32_t(c + 1)};
+    for (size_t i = Home(tag, n);; i = i + 1 == n ? 0 : i + 1) {
+        const TSlot& slot = grid.Slots[i];
+        if (slot.Cell == 0)
+            return None;
+        if (slot.Tag == tag && (grid.Cells[slot.Cell - 1].Key & KeyMask) == key)
+            return i;
     }
 }
 
 template <class TItem>
-int32_t TBoxIndex<TItem>::FindOrMake(uint64_t key)
+void TBoxIndex<TItem>::Rehash(TGrid& grid, size_t size)
 {
-    if (2 * (FUsed + 1) > FSlots.size())
-        Grow();
-    const size_t mask = FSlots.size() - 1;
-    const uint32_t tag = TagOf(key);
-    size_t i = Home(key);
-    for (; FSlots[i].Cell != 0; i = (i + 1) & mask)
-        if (FSlots[i].Tag == tag && FCells[FSlots[i].Cell - 1].Key == key)
-            return FSlots[i].Cell - 1;
-    // The caller gives the new cell its first entry at once.
-    int32_t c;
-    if (FFreeCell >= 0) {
-        c = FFreeCell;
-        FFreeCell = static_cast<int32_t>(static_cast<int64_t>(FCells[c].Key));
-    } else {
-        c = int32_t(FCells.size());
-        FCellKeys.push_back(key);
-        try {
-            FCells.emplace_back();
-        } catch (...) {
-            FCellKeys.pop_back();
-            throw;
+    std::vector<TSlot> places(size);
+    for (size_t c = 0; c < grid.Cells.size(); ++c) {
+        if (grid.Cells[c].Size == 0)
+            continue;  // a hole
+        const uint32_t tag = TagOf(grid.Cells[c].Key & KeyMask);
+        size_t i = Home(tag, size);
+        while (places[i].Cell != 0)
+            i = i + 1 == size ? 0 : i + 1;
+        places[i] = {tag, uint32_t(c + 1)};
+    }
+    grid.Slots.swap(places);
+}
+
+template <class TItem>
+void TBoxIndex<TItem>::Sort(TGrid& grid)
+{
+    std::vector<TCell> cells;
+    cells.reserve(grid.Used + grid.Used / 2 + 16);
+    for (const TCell& cell : grid.Cells)
+        if (cell.Size != 0)
+            cells.push_back(cell);
+    std::sort(cells.begin(), cells.end(),
+              [](const TCell& a, const TCell& b) { return (a.Key & KeyMask) < (b.Key & KeyMask); });
+    std::vector<TSlot> places;
+    places.swap(grid.Slots);
+    grid.Cells.swap(cells);
+    try {
+        Rehash(grid, 2 * grid.Used + 16);
+    } catch (...) {
+        grid.Cells.swap(cells);
+        grid.Slots.swap(places);
+        throw;
+    }
+    grid.Sorted = grid.Cells.size();
+    grid.Holes = 0;
+}
+
+template <class TItem>
+uint32_t TBoxIndex<TItem>::MakePlace(uint64_t capacity)
+{
+    const int cls = std::countr_zero(capacity);
+    if (FFree[size_t(cls)] != NoPlace) {
+        const uint32_t offset = FFree[size_t(cls)];
+        FFree[size_t(cls)] = static_cast<uint32_t>(FEntries[offset].Position);
+        return offset;
+    }
+    // Free room far beyond the places in use is given back.
+    if (FEntries.size() - FAllocated > 2 * FAllocated + 4096)
+        Compact();
+    const size_t offset = FEntries.size();
+    if (offset + capacity > std::numeric_limits<uint32_t>::max())
+        throw std::bad_alloc();
+    FEntries.resize(offset + size_t(capacity));
+    return uint32_t(offset);
+}
+
+template <class TItem>
+void TBoxIndex<TItem>::FreePlace(const TCell& cell) noexcept
+{
+    const auto cls = size_t(cell.Key >> ClassShift);
+    if (cls == 0)
+        return;  // the entry lies in the cell
+    FEntries[cell.Offset].Position = static_cast<int32_t>(FFree[cls]);
+    FFree[cls] = cell.Offset;
+}
+
+template <class TItem>
+void TBoxIndex<TItem>::Compact()
+{
+    std::vector<TEntry> entries;
+    entries.reserve(FAllocated + FAllocated / 2 + 64);
+    // Nothing below allocates.
+    for (TGrid& g : FGrids)
+        for (TCell& cell : g.Cells) {
+            if (cell.Size == 0 || PlaceOf(cell) == 0)
+                continue;
+            const size_t at = entries.size();
+            entries.insert(entries.end(), FEntries.begin() + cell.Offset,
+                           FEntries.begin() + cell.Offset + cell.Size);
+            entries.resize(at + PlaceOf(cell));
+            cell.Offset = uint32_t(at);
         }
+    FEntries.swap(entries);
+    FFree.fill(NoPlace);
+}
+
+template <class TItem>
+typename TBoxIndex<TItem>::TCell& TBoxIndex<TItem>::FindOrMake(TGrid& grid, uint64_t key)
+{
+    // Laid out anew once the holes outgrow the cells (views sort the
+    // unordered cells when they outgrow the rest).
+    if (grid.Holes > grid.Used / 2 + 16)
+        Sort(grid);
+    if (5 * (grid.Used + 1) > 3 * grid.Slots.size())
+        Rehash(grid, std::max<size_t>(16, 2 * grid.Slots.size()));
+    const size_t n = grid.Slots.size();
+    const uint32_t tag = TagOf(key);
+    size_t i = Home(tag, n);
+    for (; grid.Slots[i].Cell != 0; i = i + 1 == n ? 0 : i + 1) {
+        TCell& cell = grid.Cells[grid.Slots[i].Cell - 1];
+        if (grid.Slots[i].Tag == tag && (cell.Key & KeyMask) == key)
+            return cell;
     }
-    FCells[c].Key = key;
-    FCellKeys[size_t(c)] = key;
-    FSlots[i] = {tag, c + 1};
-    ++FUsed;
-    return c;
+    if (grid.Cells.size() >= std::numeric_limits<uint32_t>::max())
+        throw std::bad_alloc();
+    // The caller gives the new cell its first entry at once, in the cell.
+    grid.Cells.push_back({key, 0, 0});
+    ++grid.Used;
+    grid.Slots[i] = {tag, uint32_t(grid.Cells.size())};
+    return grid.Cells.back();
+}
+
+template <class TItem>
+void TBoxIndex<TItem>::Insert(TCell& cell, uint32_t at, const TEntry& entry)
+{
+    const uint64_t capacity = CapacityOf(cell);
+    if (cell.Size == capacity) {
+        // Moved to a place twice as large at the end.
+        const uint32_t offset = MakePlace(2 * capacity);
+        std::copy_n(Data(cell), cell.Size, FEntries.begin() + offset);
+        FreePlace(cell);
+        FAllocated += size_t(2 * capacity - PlaceOf(cell));
+        cell.Offset = offset;
+        cell.Key += uint64_t(1) << ClassShift;
+    }
+    TEntry* d = Data(cell);
+    std::copy_backward(d + at, d + cell.Size, d + cell.Size + 1);
+    d[at] = entry;
+    ++cell.Size;
 }
 
 // Allocates nothing, so that a deletion from the layer cannot fail half-way.
 template <class TItem>
-void TBoxIndex<TItem>::EraseCell(int32_t cell) noexcept
+void TBoxIndex<TItem>::EraseCell(TGrid& grid, size_t place) noexcept
 {
-    const size_t mask = FSlots.size() - 1;
-    size_t i = Home(FCells[cell].Key);
-    while (FSlots[i].Cell != cell + 1)
-        i = (i + 1) & mask;
-    // Shift back the entries of the run after the freed slot that may move.
-    for (size_t j = (i + 1) & mask; FSlots[j].Cell != 0; j = (j + 1) & mask) {
-        const size_t home = Home(FCells[FSlots[j].Cell - 1].Key);
-        // The entry at j may fill i unless its home lies cyclically in (i, j].
+    const TCell& cell = grid.Cells[grid.Slots[place].Cell - 1];
+    FAllocated -= size_t(PlaceOf(cell));
+    FreePlace(cell);
+    ++grid.Holes;
+    --grid.Used;
+    const size_t n = grid.Slots.size();
+    size_t i = place;
+    // Shift back the places of the run after the freed place that may move.
+    for (size_t j = i + 1 == n ? 0 : i + 1; grid.Slots[j].Cell != 0; j = j + 1 == n ? 0 : j + 1) {
+        const size_t home = Home(grid.Slots[j].Tag, n);
+        // The slot at j may fill i unless its home lies cyclically in (i, j].
         const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
         if (!stays) {
-            FSlots[i] = FSlots[j];
+            grid.Slots[i] = grid.Slots[j];
             i = j;
         }
     }
-    FSlots[i] = TSlot();
-    --FUsed;
-    FCells[cell].Objects.Free();
-    FCells[cell].Key = static_cast<uint64_t>(static_cast<int64_t>(FFreeCell));
-    FCellKeys[size_t(cell)] = FreeKey;
-    FFreeCell = cell;
+    grid.Slots[i] = TSlot();
+    // Holes at the end of the unordered cells go at once.
+    while (grid.Cells.size() > grid.Sorted && grid.Cells.back().Size == 0) {
+        grid.Cells.pop_back();
+        --grid.Holes;
+    }
 }
 
 // ---- Objects --------------------------------------------------------------------
 
 template <class TItem>
-void TBoxIndex<TItem>::Enter(TItem* object)
+typename TBoxIndex<TItem>::TCellRange TBoxIndex<TItem>::Take(TItem* object)
 {
     TLayerIndexEntry& e = object->FIndexEntry;
     e.X = object->X;
@@ -209,28 +368,44 @@ void TBoxIndex<TItem>::Enter(TItem* object)
     if (r.Level < 0) {
         FOdd.push_back(object);
         e.OddSlot = static_cast<int32_t>(FOdd.size() - 1);
-        return;
     }
-    const int32_t position = PositionOf(*object);
+    return r;
+}
+
+template <class TItem>
+typename TBoxIndex<TItem>::TEntry TBoxIndex<TItem>::EntryOf(TItem* object) const
+{
+    const TLayerIndexEntry& e = object->FIndexEntry;
     constexpr int64_t maxCoord = std::numeric_limits<int32_t>::max();
-    const TEntry entry{e.X,
-                       e.Y,
-                       int32_t(std::min(int64_t(e.X) + e.Width, maxCoord)),
-                       int32_t(std::min(int64_t(e.Y) + e.Height, maxCoord)),
-                       position,
-                       object};
+    return {e.X,
+            e.Y,
+            int32_t(std::min(int64_t(e.X) + e.Width, maxCoord)),
+            int32_t(std::min(int64_t(e.Y) + e.Height, maxCoord)),
+            PositionOf(*object),
+            object};
+}
+
+template <class TItem>
+void TBoxIndex<TItem>::Enter(TItem* object)
+{
+    const TCellRange r = Take(object);
+    if (r.Level < 0)
+        return;
+    const TEntry entry = EntryOf(object);
+    const int32_t position = entry.Position;
+    TGrid& g = FGrids[size_t(r.Level)];
     for (int64_t cx = r.X0; cx <= r.X1; ++cx)
         for (int64_t cy = r.Y0; cy <= r.Y1; ++cy) {
-            TEntryList& list = FCells[FindOrMake(Key(r.Level, cx, cy))].Objects;
-            const TEntry* d = list.Data();
-            const uint32_t n = list.Size();
+            TCell& cell = FindOrMake(g, Key(cx, cy));
+            const TEntry* d = Data(cell);
+            const uint32_t n = cell.Size;
             // Mostly appended: new objects come last.
             uint32_t at = n;
             if (n > 0 && d[n - 1].Position > position)
                 at = uint32_t(std::lower_bound(d, d + n, position, Below<TEntry>) - d);
-            list.Insert(at, entry);
+            Insert(cell, at, entry);
         }
-    if (FLevelObjects[r.Level]++ == 0)
+    if (g.Objects++ == 0)
         FLevels |= 1u << r.Level;
 }
 
@@ -254,25 +429,28 @@ void TBoxIndex<TItem>::Leave(TItem* object) noexcept
     if (r.Level < 0)
         return;
     const int32_t position = PositionOf(*object);
+    TGrid& g = FGrids[size_t(r.Level)];
     for (int64_t cx = r.X0; cx <= r.X1; ++cx)
         for (int64_t cy = r.Y0; cy <= r.Y1; ++cy) {
-            const int32_t c = Lookup(Key(r.Level, cx, cy));
-            if (c < 0)
+            const size_t place = Probe(g, Key(cx, cy));
+            if (place == None)
                 continue;
-            TEntryList& list = FCells[c].Objects;
-            const TEntry* d = list.Data();
-            const TEntry* end = d + list.Size();
-            const TEntry* at = end;
+            TCell& cell = g.Cells[g.Slots[place].Cell - 1];
+            TEntry* d = Data(cell);
+            TEntry* end = d + cell.Size;
+            TEntry* at = end;
             if (!FRenumbered)
                 at = std::lower_bound(d, end, position, Below<TEntry>);
             if (at == end || at->Object != object)
                 at = std::find_if(d, end, [object](const TEntry& t) { return t.Object == object; });
-            if (at != end)
-                list.Erase(uint32_t(at - d));
-            if (list.Empty())
-                EraseCell(c);
+            if (at != end) {
+                std::copy(at + 1, end, at);
+                --cell.Size;
+            }
+            if (cell.Size == 0)
+                EraseCell(g, place);
         }
-    if (--FLevelObjects[r.Level] == 0)
+    if (--g.Objects == 0)
         FLevels &= ~(1u << r.Level);
 }
 
@@ -305,11 +483,12 @@ void TBoxIndex<TItem>::Remove(TItem* object) noexcept
 template <class TItem>
 void TBoxIndex<TItem>::TakePositions()
 {
-    for (TCell& cell : FCells) {
-        TEntry* d = cell.Objects.Data();
-        for (uint32_t i = 0; i < cell.Objects.Size(); ++i)
-            d[i].Position = PositionOf(*d[i].Object);
-    }
+    for (TGrid& g : FGrids)
+        for (TCell& cell : g.Cells) {
+            TEntry* d = Data(cell);
+            for (uint32_t i = 0; i < cell.Size; ++i)
+                d[i].Position = PositionOf(*d[i].Object);
+        }
     FRenumbered = false;
 }
 
@@ -369,10 +548,12 @@ int TBoxIndex<TItem>::Find(int32_t x, int32_t y, bool lowest)
     for (uint32_t levels = FLevels; levels != 0; levels &= levels - 1) {
         const int level = std::countr_zero(levels);
         const int shift = ShiftOf(level);
-        const int32_t cell = Lookup(Key(level, int64_t(x) >> shift, int64_t(y) >> shift));
-        if (cell >= 0) {
-            const TEntryList& list = FCells[cell].Objects;
-            TCursor c{list.Data(), list.Data() + list.Size()};
+        const TGrid& g = FGrids[size_t(level)];
+        const size_t place = Probe(g, Key(int64_t(x) >> shift, int64_t(y) >> shift));
+        if (place != None) {
+            const TCell& cell = g.Cells[g.Slots[place].Cell - 1];
+            const TEntry* d = Data(cell);
+            TCursor c{d, d + cell.Size};
             seek(c);
             if (c.End != c.Begin)
                 cursors[n++] = c;
@@ -423,28 +604,16 @@ bool TBoxIndex<TItem>::InView(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
     const int64_t highX = std::min(std::max(x0, x1), maxCoord);
     const int64_t lowY = std::max(std::min(y0, y1), minCoord);
     const int64_t highY = std::min(std::max(y0, y1), maxCoord);
-    TCellRange ranges[LevelCount];
-    uint32_t scanned = 0;  // grids whose covered cells outnumber the cells held: read every cell
-    for (uint32_t levels = FLevels; levels != 0; levels &= levels - 1) {
-        const int level = std::countr_zero(levels);
-        const int shift = ShiftOf(level);
-        TCellRange& r = ranges[level];
-        r.Level = level;
-        r.X0 = lowX >> shift;
-        r.X1 = highX >> shift;
-        r.Y0 = lowY >> shift;
-        r.Y1 = highY >> shift;
-        const auto covered = uint64_t(r.X1 - r.X0 + 1) * uint64_t(r.Y1 - r.Y0 + 1);
-        if (covered > FCells.size() / 4)
-            scanned |= 1u << level;
-    }
-
     // An object lying in several of the cells is taken in the first of them
     // that the view covers.
-    const auto take = [&](const TCellRange& r, int64_t cx, int64_t cy, const TEntryList& list) {
+    const auto take = [&](const TCellRange& r, const TCell& cell) {
+        constexpr uint64_t mask = (uint64_t(1) << 29) - 1;
+        constexpr int64_t bias = int64_t(1) << (31 - MinShift);
+        const int64_t cx = int64_t((cell.Key >> 29) & mask) - bias;
+        const int64_t cy = int64_t(cell.Key & mask) - bias;
         const int shift = ShiftOf(r.Level);
-        const TEntry* d = list.Data();
-        for (uint32_t i = 0; i < list.Size(); ++i) {
+        const TEntry* d = Data(cell);
+        for (uint32_t i = 0; i < cell.Size; ++i) {
             const TEntry& e = d[i];
             if (e.X0 > x1 || e.X1 < x0 || e.Y0 > y1 || e.Y1 < y0)
                 continue;
@@ -454,29 +623,49 @@ bool TBoxIndex<TItem>::InView(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
             positions.push_back(e.Position);
         }
     };
-    if (scanned != 0) {
-        constexpr uint64_t mask = (uint64_t(1) << 29) - 1;
+    for (uint32_t levels = FLevels; levels != 0; levels &= levels - 1) {
+        const int level = std::countr_zero(levels);
+        const int shift = ShiftOf(level);
+        TCellRange r;
+        r.Level = level;
+        r.X0 = lowX >> shift;
+        r.X1 = highX >> shift;
+        r.Y0 = lowY >> shift;
+        r.Y1 = highY >> shift;
+        TGrid& g = FGrids[size_t(level)];
+        if (g.Cells.size() - g.Sorted > g.Sorted + 256)
+            Sort(g);
+        // The ordered cells of the view's columns, and the unordered ones.
         constexpr int64_t bias = int64_t(1) << (31 - MinShift);
-        // The keys alone are read for every cell, the cells only in the view.
-        for (size_t c = 0; c < FCellKeys.size(); ++c) {
-            const uint64_t key = FCellKeys[c];
-            const int level = int(key >> 58);  // past the grids for a free cell
-            if (level >= LevelCount || !(scanned & (1u << level)))
-                continue;
-            const TCellRange& r = ranges[level];
-            const int64_t cx = int64_t((key >> 29) & mask) - bias;
-            const int64_t cy = int64_t(key & mask) - bias;
-            if (cx >= r.X0 && cx <= r.X1 && cy >= r.Y0 && cy <= r.Y1)
-                take(r, cx, cy, FCells[c].Objects);
+        const auto before = [](const TCell& cell, uint64_t key) {
+            return (cell.Key & KeyMask) < key;
+        };
+        const TCell* sorted = g.Cells.data();
+        const TCell* low = std::lower_bound(sorted, sorted + g.Sorted, Key(r.X0, -bias), before);
+        const TCell* high = std::lower_bound(low, sorted + g.Sorted, Key(r.X1 + 1, -bias), before);
+        const TCell* unordered = sorted + g.Sorted;
+        const TCell* end = sorted + g.Cells.size();
+        // Reading a cell in turn costs a small part of looking one up.
+        const auto covered = uint64_t(r.X1 - r.X0 + 1) * uint64_t(r.Y1 - r.Y0 + 1);
+        if (covered > uint64_t((high - low) + (end - unordered)) / 4) {
+            for (const TCell* cell = low; cell != high; ++cell) {
+                const int64_t cy = int64_t(cell->Key & ((uint64_t(1) << 29) - 1)) - bias;
+                if (cell->Size != 0 && cy >= r.Y0 && cy <= r.Y1)
+                    take(r, *cell);
+            }
+            for (const TCell* cell = unordered; cell != end; ++cell) {
+                const int64_t cx = int64_t((cell->Key >> 29) & ((uint64_t(1) << 29) - 1)) - bias;
+                const int64_t cy = int64_t(cell->Key & ((uint64_t(1) << 29) - 1)) - bias;
+                if (cell->Size != 0 && cx >= r.X0 && cx <= r.X1 && cy >= r.Y0 && cy <= r.Y1)
+                    take(r, *cell);
+            }
+            continue;
         }
-    }
-    for (uint32_t levels = FLevels & ~scanned; levels != 0; levels &= levels - 1) {
-        const TCellRange& r = ranges[std::countr_zero(levels)];
         for (int64_t cx = r.X0; cx <= r.X1; ++cx)
             for (int64_t cy = r.Y0; cy <= r.Y1; ++cy) {
-                const int32_t cell = Lookup(Key(r.Level, cx, cy));
-                if (cell >= 0)
-                    take(r, cx, cy, FCells[cell].Objects);
+                const size_t place = Probe(g, Key(cx, cy));
+                if (place != None)
+                    take(r, g.Cells[g.Slots[place].Cell - 1]);
             }
     }
     for (TItem* object : FOdd) {

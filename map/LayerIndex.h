@@ -8,12 +8,15 @@
 // inclusive), so the bounds are all the index keeps. They live in a hierarchy
 // of uniform grids whose cells are 8, 32, 128, ... 2^33 map units wide; an
 // object enters the finest grid whose cells are larger than its extent, and
-// so lies in at most 2 x 2 of its cells. The cells of all grids share one
-// hash table. A query looks at one cell of every grid that holds objects and
-// merges their lists, which are kept ordered by the objects' positions in the
-// layer, from the top down until the first hit. A view query (drawing) looks
-// at the cells of every grid that the view covers and yields the objects
-// whose bounds meet it in layer order.
+// so lies in at most 2 x 2 of its cells. Each grid keeps its cells in an
+// array, in key order when the index is built for a whole layer, and finds
+// them through a small hash table of its own; the lists of entries of the
+// cells lie side by side in one array, made to measure at that build. A
+// query looks at one cell of every grid that holds objects and merges their
+// lists, which are kept ordered by the objects' positions in the layer, from
+// the top down until the first hit. A view query (drawing) looks at the cells
+// of every grid that the view covers and yields the objects whose bounds meet
+// it in layer order.
 //
 // Objects whose bounds change are re-entered lazily: they are noted (Touch)
 // and re-entered at the next query.
@@ -46,7 +49,8 @@ struct TLayerIndexEntry {
 template <class TItem>
 class TBoxIndex {
 public:
-    // Enters the objects of a layer; their positions must be set.
+    // Enters the objects of a layer; their positions must be set (the
+    // position of each is its place in the list).
     explicit TBoxIndex(const std::vector<std::unique_ptr<TItem>>& objects);
     TBoxIndex(const TBoxIndex&) = delete;
     TBoxIndex& operator=(const TBoxIndex&) = delete;
@@ -100,58 +104,53 @@ private:
         int32_t Position;        // in the layer
         TItem* Object;
     };
-    // The entries of a cell in ascending layer position. Most cells hold one
-    // or two, which the cell keeps in itself: a query then reads one place in
-    // memory per cell instead of two.
-    class TEntryList {
-    public:
-        static constexpr uint32_t Inline = 2;
-        TEntryList() = default;
-        ~TEntryList() { Free(); }
-        TEntryList(const TEntryList&) = delete;
-        TEntryList& operator=(const TEntryList&) = delete;
-        TEntryList(TEntryList&& other) noexcept { Swap(other); }
-        TEntryList& operator=(TEntryList&&) = delete;
-        uint32_t Size() const { return FSize; }
-        bool Empty() const { return FSize == 0; }
-        const TEntry* Data() const { return FCapacity > Inline ? FStore.Heap : FStore.Local; }
-        TEntry* Data() { return FCapacity > Inline ? FStore.Heap : FStore.Local; }
-        void Insert(uint32_t at, const TEntry& entry);
-        void Erase(uint32_t at);
-        // Exchanges the contents; the entries are plain values, so are the stores.
-        void Swap(TEntryList& other) noexcept
-        {
-            std::swap(FSize, other.FSize);
-            std::swap(FCapacity, other.FCapacity);
-            std::swap(FStore, other.FStore);
-        }
-        // Back to no entries and no memory of its own.
-        void Free()
-        {
-            if (FCapacity > Inline)
-                delete[] FStore.Heap;
-            FSize = 0;
-            FCapacity = Inline;
-        }
-
-    private:
-        uint32_t FSize = 0;
-        uint32_t FCapacity = Inline;
-        union TStore {
-            TEntry Local[Inline];
-            TEntry* Heap;
-        } FStore{};
-    };
-    // A cell of some grid; one without entries is free, and its key is then
-    // the index of the next free cell (-1 none).
+    // A cell of one grid. Its entries, in ascending layer position, are
+    // FEntries[Offset, Offset + Size), in a place with room for 2^class of
+    // them; a cell of class 0 (most: few objects share a cell) keeps its one
+    // entry in itself instead, so that a query reads one place less. A cell
+    // with Size 0 is a hole left by a cell that went.
     struct TCell {
-        uint64_t Key = 0;
-        TEntryList Objects;
+        uint64_t Key = 0;  // the cell's coordinates (Key below), the class in the top 6 bits
+        uint32_t Offset = 0;
+        uint32_t Size = 0;
+        TEntry One{};
     };
-    // A slot of the table from keys to cells.
+    static constexpr int ClassShift = 58;
+    static constexpr uint64_t KeyMask = (uint64_t(1) << ClassShift) - 1;
+    static uint64_t CapacityOf(const TCell& cell)
+    {
+        return uint64_t(1) << (cell.Key >> ClassShift);
+    }
+    // The entries of the cell's place in FEntries; 0 for a cell of class 0.
+    static uint64_t PlaceOf(const TCell& cell)
+    {
+        return cell.Key >> ClassShift == 0 ? 0 : CapacityOf(cell);
+    }
+    TEntry* Data(TCell& cell)
+    {
+        return PlaceOf(cell) == 0 ? &cell.One : FEntries.data() + cell.Offset;
+    }
+    const TEntry* Data(const TCell& cell) const
+    {
+        return PlaceOf(cell) == 0 ? &cell.One : FEntries.data() + cell.Offset;
+    }
+    // A place of a grid's table from keys to cells.
     struct TSlot {
-        uint32_t Tag = 0;  // of the key: other cells in the probe are passed without being read
-        int32_t Cell = 0;  // cell index + 1; 0 is a free slot
+        uint32_t Tag = 0;   // the high half of the key's hash, which also gives its home place
+        uint32_t Cell = 0;  // cell index + 1; 0 is a free place
+    };
+    // The cells of one grid. Those before Sorted are in ascending key (by
+    // column, then row), so that a view reads only the cells of its columns;
+    // cells made later follow unordered, until the grid is laid out anew.
+    // The table finds a cell by key: open addressing, linear probing, at
+    // most 0.6 full, deletion by shifting back.
+    struct TGrid {
+        std::vector<TCell> Cells;
+        size_t Sorted = 0;
+        size_t Holes = 0;
+        std::vector<TSlot> Slots;
+        size_t Used = 0;  // cells with entries
+        int32_t Objects = 0;
     };
     // The cells of a grid that a box covers; Level -1 for empty bounds.
     struct TCellRange {
@@ -159,36 +158,56 @@ private:
         int64_t X0 = 0, X1 = 0, Y0 = 0, Y1 = 0;
     };
     static TCellRange CellsOf(const TLayerIndexEntry& box);
+    // Of bounds from (x0, y0) to (x1, y1) inclusive, cut at the 32-bit range.
+    static TCellRange CellsOf(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
     static int ShiftOf(int level) { return MinShift + 2 * level; }
-    static uint64_t Key(int level, int64_t cx, int64_t cy);
-    size_t Home(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> FShift); }
-    static uint32_t TagOf(uint64_t key) { return uint32_t(key ^ (key >> 32)); }
-    // The index of the key's cell; -1 when there is none.
-    int32_t Lookup(uint64_t key) const;
-    // The index of the key's cell, made (without entries) when absent.
-    int32_t FindOrMake(uint64_t key);
-    void EraseCell(int32_t cell) noexcept;
-    void Grow();
+    static uint64_t Key(int64_t cx, int64_t cy);
+    static uint32_t TagOf(uint64_t key) { return uint32_t((key * 0x9E3779B97F4A7C15ull) >> 32); }
+    static size_t Home(uint32_t tag, size_t size) { return size_t((uint64_t(tag) * size) >> 32); }
+    static constexpr size_t None = ~size_t(0);
+    // The place in the grid's table of the key's cell; None when there is none.
+    static size_t Probe(const TGrid& grid, uint64_t key);
+    // The key's cell, made (with room for one entry, none yet) when absent.
+    TCell& FindOrMake(TGrid& grid, uint64_t key);
+    // The table made anew with `size` places.
+    static void Rehash(TGrid& grid, size_t size);
+    // The cells laid out anew in key order, without holes.
+    static void Sort(TGrid& grid);
+    void EraseCell(TGrid& grid, size_t place) noexcept;
+    // A place for `capacity` (a power of two above 1) entries in FEntries:
+    // one left free by a cell of that class, or new room at the end.
+    uint32_t MakePlace(uint64_t capacity);
+    // The place of the cell is free: it goes first in the free places of its class.
+    void FreePlace(const TCell& cell) noexcept;
+    void Compact();
+    void Insert(TCell& cell, uint32_t at, const TEntry& entry);
+    // A cell's key with its grid above, and an object that lies in it.
+    struct TKeyed {
+        uint64_t Key;
+        uint32_t Item;
+    };
+    // Sorts by key, keeping the order of equal keys; `buffer` is as long as `keyed`.
+    static void SortByKey(std::vector<TKeyed>& keyed, std::vector<TKeyed>& buffer);
+    // Notes the bounds of the object as entered; the cells they give.
+    TCellRange Take(TItem* object);
+    TEntry EntryOf(TItem* object) const;
 
     void Enter(TItem* object);
     void Leave(TItem* object) noexcept;
     void Flush();
     void TakePositions();
 
-    // The cells of all grids, found by key through a table of small slots
-    // (which stays in the processor's caches where the cells would not): open
-    // addressing, linear probing, at most half full, deletion by shifting back.
-    std::vector<TSlot> FSlots;
-    int FShift = 64;
-    size_t FUsed = 0;
-    std::vector<TCell> FCells;
-    int32_t FFreeCell = -1;
-    // The key of every cell, FreeKey for a free one: a view query that reads
-    // every cell of some grids reads these, a few bytes a cell.
-    static constexpr uint64_t FreeKey = ~uint64_t(0);
-    std::vector<uint64_t> FCellKeys;
-    // Objects per grid; bit l of FLevels is set while grid l holds any.
-    std::array<int32_t, LevelCount> FLevelObjects{};
+    // The grids, and the entries of all their cells in one array; the
+    // places of the cells hold FAllocated entries, the rest is free room left
+    // by cells that moved or went, mostly in the lists of free places.
+    std::array<TGrid, LevelCount> FGrids;
+    std::vector<TEntry> FEntries;
+    size_t FAllocated = 0;
+    // The first free place of every class; each free place holds the offset
+    // of the next in the Position of its first entry. NoPlace: none.
+    static constexpr uint32_t NoPlace = ~uint32_t(0);
+    std::array<uint32_t, 64> FFree;
+    // Bit l is set while grid l holds any object.
     uint32_t FLevels = 0;
     // Objects to re-enter at the next query; null where one has left since.
     std::vector<TItem*> FPending;

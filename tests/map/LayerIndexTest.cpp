@@ -237,4 +237,85 @@ TEST_F(LayerIndexTest, LayerReadFromAChunkAnswersAsThePlainSearch)
         Probe(layer);
 }
 
+// A crowd of objects in one cell, built whole, moves away one by one and
+// gathers again elsewhere: the cell's list grows and shrinks through every
+// size, the room it leaves is taken again or given back, and the points and
+// views keep the plain answers throughout.
+TEST_F(LayerIndexTest, CrowdsThatMoveAwayAndGatherAnswerAsThePlainSearch)
+{
+    Rng.seed(5);
+    TMapObjects source(&Doc, nullptr);
+    constexpr int crowd = 5000;
+    for (int i = 0; i < crowd; ++i) {
+        TMapObject& o = *source.Get(source.Add(ObjectRaster));
+        o.SetSize(Rand(1, 3), Rand(1, 3));
+        for (uint32_t& w : o.Bits)
+            w = ~0u;
+        o.SetX(Rand(0, 2));
+        o.SetY(Rand(0, 2));
+    }
+    for (int i = 0; i < 200; ++i)
+        AddRandom(source, -1);
+    const auto bytes = Written(source);
+    TMapObjects layer(&Doc, nullptr);
+    TFileBuffer f(bytes);
+    ASSERT_EQ(layer.ReadFromFile(f, 0), bytes.size());
+
+    std::vector<TMapObject*> plain, indexed;
+    // The view query against the test an object's drawing passes.
+    const auto expectSameView = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+        plain.clear();
+        for (int i = 0; i < layer.Count(); ++i) {
+            TMapObject* o = layer.Get(i);
+            if (o->X <= x1 && int64_t(o->X) + o->Width >= x0 && o->Y <= y1 &&
+                int64_t(o->Y) + o->Height >= y0)
+                plain.push_back(o);
+        }
+        layer.ObjectsToDraw(x0, y0, x1, y1, indexed);
+        ASSERT_EQ(indexed, plain) << "view " << x0 << "," << y0 << " to " << x1 << "," << y1;
+    };
+    const auto check = [&] {
+        // Where the crowd was built, and where it gathers.
+        for (int q = 0; q < 5; ++q) {
+            ExpectSame(layer, Rand(-1, 4), Rand(-1, 4));
+            ExpectSame(layer, 1000 + Rand(-1, 4), -1000 + Rand(-1, 4));
+        }
+        Probe(layer);
+        expectSameView(-10, -10, 10, 10);
+        expectSameView(990, -1010, 1010, -990);
+        expectSameView(Coord(), Coord(), Coord(), Coord());
+        const int32_t x = Coord(), y = Coord();
+        expectSameView(x, y, int64_t(x) + Rand(0, 3000), int64_t(y) + Rand(0, 3000));
+    };
+    check();
+    for (int round = 0; round < 2; ++round) {
+        // Away from the crowd, into cells of their own...
+        for (int i = 0; i < crowd; ++i) {
+            TMapObject& o = *layer.Get(i);
+            o.SetX(Rand(-1500, 1500) * 16);
+            o.SetY(Rand(-1500, 1500) * 16);
+            if (i % 100 == 0)
+                check();
+            if (HasFatalFailure())
+                return;
+        }
+        // ...and together again in another cell, some of them deleted.
+        for (int i = crowd - 1; i >= 0; --i) {
+            if (i % 7 == 0 && round == 1) {
+                layer.Delete(i);
+                continue;
+            }
+            TMapObject& o = *layer.Get(i);
+            o.SetX(1000 + Rand(0, 2));
+            o.SetY(-1000 + Rand(0, 2));
+            if (i % 100 == 0)
+                check();
+            if (HasFatalFailure())
+                return;
+        }
+        check();
+    }
+    EXPECT_GT(Hits, Queries / 10);
+}
+
 }  // namespace
