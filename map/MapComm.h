@@ -643,7 +643,7 @@ private:
     void Grow(size_t atLeast = 0);
 
     // Linear probing, at most half full, deletion by shifting back.
-    std::vector<TSlot, TLargePageAllocator<TSlot>> FSlots;
+    TLargeVector<TSlot> FSlots;
     int FShift = 64;
     size_t FUsed = 0;
     bool FHeld = false;

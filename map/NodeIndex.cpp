@@ -27,7 +27,7 @@ void TNodeIndex::Grow(size_t atLeast)
     size_t size = FSlots.empty() ? 1024 : 2 * FSlots.size();
     while (size < atLeast)
         size *= 2;
-    std::vector<TSlot, TLargePageAllocator<TSlot>> old(size);
+    TLargeVector<TSlot> old(size);
     old.swap(FSlots);
     FShift = 64 - std::countr_zero(FSlots.size());
     for (size_t i = 0; i < old.size(); ++i) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <new>
+#include <vector>
 
 void* AllocateLarge(size_t bytes);
 void FreeLarge(void* place, size_t bytes) noexcept;
@@ -33,3 +34,7 @@ struct TLargePageAllocator {
         return true;
     }
 };
+
+// A vector of a large table.
+template <class T>
+using TLargeVector = std::vector<T, TLargePageAllocator<T>>;
