@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #ifdef __linux__
@@ -275,8 +276,16 @@ void TFileBuffer::PassWindow()
     }
     if (FSize == FBase)
         return;
-    if (!FBehind)
-        FBehind.reset(new TWriteBehind(FSink));
+    if (!FBehind) {
+        try {
+            FBehind.reset(new TWriteBehind(FSink));
+        } catch (const std::system_error&) {
+            // No thread to be had: the windows go from here.
+            FWriteBehind = false;
+            Flush();
+            return;
+        }
+    }
     TWriteBehind::TWrite write;
     write.Offset = FBase;
     write.Size = FSize - FBase;

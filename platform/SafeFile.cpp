@@ -244,9 +244,10 @@ void TSafeFile::StartSyncAhead()
     if (!FSyncAhead)
         return;
     // A handle of its own on the same file: the name is opened again and
-    // kept only when it still is the file written.
+    // kept only when it still is the file written (never waiting to open
+    // something else put in its place, such as a pipe).
     const int handle =
-        ::open(FNewName.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        ::open(FNewName.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     struct stat own, named;
     if (handle < 0 || ::fstat(FHandle, &own) != 0 || ::fstat(handle, &named) != 0 ||
         own.st_dev != named.st_dev || own.st_ino != named.st_ino) {
