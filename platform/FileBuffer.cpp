@@ -58,7 +58,8 @@ struct TFileBuffer::TWriteBehind {
 
     // Hands a write over, after waiting until fewer than MaxWaiting wait;
     // for a window, returns the memory of one written before, to be filled
-    // again (none at first). Throws EWriteError once a write failed.
+    // again (none at first). Throws EWriteError once a write failed, write
+    // then left as it was.
     TBlock Hand(TWrite&& write)
     {
         const bool window = write.Window.Data != nullptr;
@@ -291,7 +292,15 @@ void TFileBuffer::PassWindow()
     write.Size = FSize - FBase;
     write.Window.Data = std::move(FData);
     write.Window.Capacity = FCapacity;
-    TWriteBehind::TBlock next = FBehind->Hand(std::move(write));
+    TWriteBehind::TBlock next;
+    try {
+        next = FBehind->Hand(std::move(write));
+    } catch (...) {
+        // Nothing was handed over: the buffer keeps its bytes, and the
+        // writers that go on after a failed chunk write into them.
+        FData = std::move(write.Window.Data);
+        throw;
+    }
     // The next window goes into memory written before, or into new memory
     // that Reserve takes (FData is empty then, its deleter reset with it).
     FData = std::move(next.Data);

@@ -266,6 +266,28 @@ TEST(FileBuffer, AFailedWriteBehindEndsTheWriting)
         EXPECT_EQ(int(sink.Calls.size()), failAt + 1);
     }
 
+    // The chunk writers go on after a child that failed: a write that fits
+    // in the window held after the failure lands there, and Flush fails.
+    {
+        TRecordingSink sink;
+        sink.FailAt = 0;
+        TFileBuffer f;
+        f.SetSink(&sink, 64, true);
+        const std::vector<uint8_t> block(48, 7);
+        bool met = false;
+        for (int i = 0; i < 1000 && !met; ++i) {
+            try {
+                f.WriteBytes(block.data(), block.size());
+            } catch (const EWriteError&) {
+                met = true;
+            }
+        }
+        ASSERT_TRUE(met);
+        f.WriteU32(1);
+        EXPECT_THROW(f.Flush(), EWriteError);
+        EXPECT_EQ(sink.Calls.size(), 1u);
+    }
+
     TRecordingSink slow;
     slow.Slow = true;
     {
