@@ -501,8 +501,10 @@ void BM_CitySave(benchmark::State& state)
         const double se = TimeSeconds([&] { f.Doc->WriteMap(buffer); });
         same = same && buffer.Size() == f.Bytes.size() &&
                std::memcmp(buffer.Data(), f.Bytes.data(), f.Bytes.size()) == 0;
-        // The writer once more into the same buffer, whose memory is touched
-        // already as memcpy's target is: the work of forming the bytes alone.
+        // The writer once more into the same buffer, emptied but keeping its
+        // memory, touched already as memcpy's target is: the work of forming
+        // the bytes alone.
+        buffer.Resize(0);
         const double a = TimeSeconds([&] { f.Doc->WriteMap(buffer); });
         std::vector<uint8_t> target(f.Bytes.size());
         const double c = TimeSeconds([&] {

@@ -35,9 +35,12 @@ struct TFileBuffer::TWriteBehind {
         TBlock Window;               // the bytes of a window, or
         std::vector<uint8_t> Bytes;  // bytes written back
     };
-    // Windows handed over and not yet written, at most: the one being formed
-    // waits for the disk no more than that, and memory stays at a few windows.
-    static constexpr size_t MaxWaiting = 2;
+    // Windows handed over and not yet written, at most: the disk takes the
+    // bytes at an uneven pace (its syncs stall the writes now and then), and
+    // the windows that wait meanwhile spare the one being formed from
+    // waiting; memory stays at a few windows.
+    static constexpr size_t MaxWaiting = 6;
+    static_assert(MaxWaiting >= 1);
 
     explicit TWriteBehind(TFileSink* sink) : Sink(sink)
     {

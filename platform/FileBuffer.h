@@ -59,7 +59,9 @@ public:
     // passes a window on or goes before the bytes held, or by Flush, which
     // throw EWriteError; the sink is not called after its failure. The
     // thread starts only when a first window is passed on, so a file smaller
-    // than the window is written by Flush alone.
+    // than the window is written by Flush alone. A sink is set before the
+    // writing or after Flush: setting one drops what the thread was handed
+    // and had not yet written.
     void SetSink(TFileSink* sink, uint64_t window, bool behind = false);
     // Passes every byte still held to the sink, after every window handed
     // to the thread; on return the thread has ended and nothing of the
