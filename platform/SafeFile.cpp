@@ -66,18 +66,25 @@ QString ResolveLinks(const QString& fileName)
 // Syncs the new file whenever windows were written since its last sync, until
 // it is stopped. The disk may take as long to sync a file as to receive its
 // bytes, so syncing as the writing goes on leaves the commit little to wait
-// for. Its handle is its own: an error it meets is not taken from the
-// handle of the commit, whose sync reports it.
+// for. Its handle is its own, so an error it meets is not taken from the
+// handle of the commit; it is kept and fails the commit as well, whatever the
+// file system tells the commit's own sync.
 struct TSafeFile::TSyncThread {
     explicit TSyncThread(int handle) : Handle(handle)
     {
         Thread = std::thread([this] { Run(); });
     }
-    ~TSyncThread()
+    ~TSyncThread() { Join(); }
+    // Ends the thread; returns the error of the first sync that failed, or 0.
+    int Join()
     {
         Stop();
-        Thread.join();
-        ::close(Handle);
+        if (Thread.joinable())
+            Thread.join();
+        if (Handle >= 0)
+            ::close(Handle);
+        Handle = -1;
+        return Error;
     }
     void Written()
     {
@@ -106,17 +113,23 @@ struct TSafeFile::TSyncThread {
                 return;
             const uint64_t upTo = Writes;
             hold.unlock();
-            (void)::fdatasync(Handle);
+            int result;
+            while ((result = ::fdatasync(Handle)) != 0 && errno == EINTR) {
+            }
+            const int error = result != 0 ? errno : 0;
             hold.lock();
+            if (Error == 0)
+                Error = error;
             synced = upTo;
         }
     }
 
-    const int Handle;
+    int Handle;
     std::mutex Lock;
     std::condition_variable Changed;
     uint64_t Writes = 0;
     bool Stopping = false;
+    int Error = 0;
     std::thread Thread;
 };
 
@@ -278,7 +291,12 @@ bool TSafeFile::Commit(bool sync)
     }
     if (result != 0)
         return Fail(u8"Ошибка сброса на диск файла", errno);
-    FSyncThread.reset();
+    if (FSyncThread) {
+        const int early = FSyncThread->Join();
+        FSyncThread.reset();
+        if (early != 0)
+            return Fail(u8"Ошибка сброса на диск файла", early);
+    }
     // The handle is gone after close whatever it returns; an error there may
     // mean the data never reached the disk (a network file system, a quota).
     const int handle = FHandle;

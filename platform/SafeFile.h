@@ -72,10 +72,8 @@ public:
     // For a file written in windows of megabytes: each window written is
     // synced to the disk on a thread of the file's own while the next ones
     // come, so that the sync of the commit waits for the last window only.
-    // Only a help for speed: that thread syncs through a handle of its own
-    // and ignores its results, so the commit's sync still meets and reports
-    // every failure of the data to reach the disk. Left out while a test
-    // replaced the system's data sync.
+    // A sync of that thread that fails fails the commit as the commit's own
+    // sync would. Left out while a test replaced the system's data sync.
     void SyncAhead() { FSyncAhead = true; }
     // Gives an open save up: the new file is removed, the target stays, and
     // Error() says the save was given up unless it already holds a reason.
