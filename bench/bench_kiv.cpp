@@ -484,7 +484,8 @@ void BM_CitySave(benchmark::State& state)
         state.SkipWithError("the city could not be written");
         return;
     }
-    double save = std::numeric_limits<double>::max(), plain = save, serialize = save, copy = save;
+    double save = std::numeric_limits<double>::max(), plain = save, serialize = save, copy = save,
+           again = save, freshCopy = save;
     bool same = true;
     for (auto _ : state) {
         int code = -1;
@@ -500,12 +501,26 @@ void BM_CitySave(benchmark::State& state)
         const double se = TimeSeconds([&] { f.Doc->WriteMap(buffer); });
         same = same && buffer.Size() == f.Bytes.size() &&
                std::memcmp(buffer.Data(), f.Bytes.data(), f.Bytes.size()) == 0;
+        // The writer once more into the same buffer, emptied but keeping its
+        // memory, touched already as memcpy's target is: the work of forming
+        // the bytes alone.
+        buffer.Resize(0);
+        const double a = TimeSeconds([&] { f.Doc->WriteMap(buffer); });
         std::vector<uint8_t> target(f.Bytes.size());
         const double c = TimeSeconds([&] {
             std::memcpy(target.data(), f.Bytes.data(), f.Bytes.size());
             benchmark::DoNotOptimize(target.data());
         });
+        // And memcpy into memory fresh from the system, as the first write's
+        // buffer is: what the system takes to hand out that memory.
+        const double fc = TimeSeconds([&] {
+            std::unique_ptr<uint8_t[]> fresh(new uint8_t[f.Bytes.size()]);
+            std::memcpy(fresh.get(), f.Bytes.data(), f.Bytes.size());
+            benchmark::DoNotOptimize(fresh.get());
+        });
         save = std::min(save, s);
+        again = std::min(again, a);
+        freshCopy = std::min(freshCopy, fc);
         plain = std::min(plain, w);
         serialize = std::min(serialize, se);
         copy = std::min(copy, c);
@@ -519,6 +534,9 @@ void BM_CitySave(benchmark::State& state)
     report.Value("file_MiB", f.Bytes.size() / MiB, "MiB");
     report.Figure("save_ms", save * 1e3, "write+fsync+rename_ms", plain * 1e3, "ms", 1.3);
     report.Figure("WriteMap_ms", serialize * 1e3, "memcpy_ms", copy * 1e3, "ms", 10);
+    report.Figure("WriteMap_ms", serialize * 1e3, "memcpy_to_fresh_memory_ms", freshCopy * 1e3,
+                  "ms");
+    report.Figure("WriteMap_again_ms", again * 1e3, "memcpy_ms", copy * 1e3, "ms");
 }
 
 }  // namespace

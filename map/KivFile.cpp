@@ -116,17 +116,23 @@ int TMapDocument::SaveToFile(const QString& fileName) const
     if (out.Open(fileName)) {
         // The map is passed on to the file a few megabytes at a time, so a
         // large map is never held twice in memory; the chunk lengths written
-        // last go back to their offsets.
-        TFileBuffer file;
-        file.SetSink(&out, 4u << 20);
-        bool written = WriteMap(file);
-        if (written) {
-            try {
-                file.Flush();
-            } catch (const EWriteError&) {
-                written = false;
+        // last go back to their offsets. The windows are written on a thread
+        // of the buffer's while the next is formed, and synced on one of
+        // the file's, so the disk works while the map is turned into bytes.
+        bool written;
+        {
+            TFileBuffer file;
+            out.SyncAhead();
+            file.SetSink(&out, 4u << 20, true);
+            written = WriteMap(file);
+            if (written) {
+                try {
+                    file.Flush();
+                } catch (const EWriteError&) {
+                    written = false;
+                }
             }
-        }
+        }  // the buffer's thread has ended: nothing writes to out any more
         if (written) {
             out.Commit();
         } else {

@@ -4,7 +4,12 @@
 #include "platform/Exceptions.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -13,6 +18,117 @@
 namespace {
 constexpr uint64_t MaxFileSize = 0xFFFFFFFFull;
 }  // namespace
+
+// Writes the windows of a buffer to its sink on a thread of its own. Each
+// write handed over is made in turn: a window (its memory goes with it and
+// comes back for a later window once written) or the few bytes written
+// before the bytes held (a chunk length, copied), so that a length patched
+// into a window already handed over reaches the file after the window.
+struct TFileBuffer::TWriteBehind {
+    struct TBlock {
+        std::unique_ptr<uint8_t, TFree> Data;
+        uint64_t Capacity = 0;
+    };
+    struct TWrite {
+        uint64_t Offset = 0;
+        uint64_t Size = 0;
+        TBlock Window;               // the bytes of a window, or
+        std::vector<uint8_t> Bytes;  // bytes written back
+    };
+    // Windows handed over and not yet written, at most: the disk takes the
+    // bytes at an uneven pace (its syncs stall the writes now and then), and
+    // the windows that wait meanwhile spare the one being formed from
+    // waiting; memory stays at a few windows.
+    static constexpr size_t MaxWaiting = 6;
+    static_assert(MaxWaiting >= 1);
+
+    explicit TWriteBehind(TFileSink* sink) : Sink(sink)
+    {
+        Thread = std::thread([this] { Run(); });
+    }
+    // Stops: what was handed over and not yet begun is dropped; a write in
+    // progress ends first.
+    ~TWriteBehind()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(Lock);
+            Stopping = true;
+            Waiting.clear();
+        }
+        Changed.notify_all();
+        Thread.join();
+    }
+
+    // Hands a write over, after waiting until fewer than MaxWaiting wait;
+    // for a window, returns the memory of one written before, to be filled
+    // again (none at first). Throws EWriteError once a write failed, write
+    // then left as it was.
+    TBlock Hand(TWrite&& write)
+    {
+        const bool window = write.Window.Data != nullptr;
+        std::unique_lock<std::mutex> hold(Lock);
+        Changed.wait(hold, [&] { return Failed || Waiting.size() + (Busy ? 1 : 0) < MaxWaiting; });
+        if (Failed)
+            throw EWriteError("The file cannot be written");
+        Waiting.push_back(std::move(write));
+        TBlock free;
+        if (window && !Free.empty()) {
+            free = std::move(Free.back());
+            Free.pop_back();
+        }
+        hold.unlock();
+        Changed.notify_all();
+        return free;
+    }
+    // Waits until every write handed over is made; false when one failed.
+    bool Drain()
+    {
+        std::unique_lock<std::mutex> hold(Lock);
+        Changed.wait(hold, [&] { return Waiting.empty() && !Busy; });
+        return !Failed;
+    }
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> hold(Lock);
+        for (;;) {
+            Changed.wait(hold, [&] { return Stopping || !Waiting.empty(); });
+            if (Stopping)
+                return;
+            TWrite write = std::move(Waiting.front());
+            Waiting.pop_front();
+            if (!Failed) {
+                Busy = true;
+                hold.unlock();
+                const uint8_t* data =
+                    write.Window.Data ? write.Window.Data.get() : write.Bytes.data();
+                const bool written = Sink->WriteAt(write.Offset, data, write.Size);
+                hold.lock();
+                Busy = false;
+                Failed = !written;
+            }
+            if (write.Window.Data && !Failed)
+                Free.push_back(std::move(write.Window));
+            // A dropped window's memory goes back to the system outside the lock.
+            hold.unlock();
+            write = TWrite();
+            Changed.notify_all();
+            hold.lock();
+        }
+    }
+
+    TFileSink* const Sink;
+    std::mutex Lock;
+    std::condition_variable Changed;
+    std::deque<TWrite> Waiting;
+    std::vector<TBlock> Free;
+    bool Busy = false;  // a write is being made
+    bool Failed = false;
+    bool Stopping = false;
+    std::thread Thread;
+};
+
+void TFileBuffer::TStopWriter::operator()(TWriteBehind* writer) const noexcept { delete writer; }
 
 TFileBuffer::TFileBuffer(const std::vector<uint8_t>& bytes)
 {
@@ -62,6 +178,8 @@ TFileBuffer& TFileBuffer::operator=(TFileBuffer&& other) noexcept
         FCapacity = std::exchange(other.FCapacity, 0);
         FSink = std::exchange(other.FSink, nullptr);
         FWindow = std::exchange(other.FWindow, 0);
+        FBehind = std::move(other.FBehind);
+        FWriteBehind = std::exchange(other.FWriteBehind, false);
         FPos = std::exchange(other.FPos, 0);
         FLimit = std::exchange(other.FLimit, UINT64_MAX);
         FSource = std::exchange(other.FSource, nullptr);
@@ -163,14 +281,62 @@ uint8_t* TFileBuffer::Resize(uint64_t size)
     return FData.get();
 }
 
-void TFileBuffer::SetSink(TFileSink* sink, uint64_t window)
+void TFileBuffer::SetSink(TFileSink* sink, uint64_t window, bool behind)
 {
+    FBehind.reset();
     FSink = sink;
     FWindow = window;
+    FWriteBehind = behind && sink;
+}
+
+void TFileBuffer::PassWindow()
+{
+    if (!FWriteBehind) {
+        Flush();
+        return;
+    }
+    if (FSize == FBase)
+        return;
+    if (!FBehind) {
+        try {
+            FBehind.reset(new TWriteBehind(FSink));
+        } catch (const std::system_error&) {
+            // No thread to be had: the windows go from here.
+            FWriteBehind = false;
+            Flush();
+            return;
+        }
+    }
+    TWriteBehind::TWrite write;
+    write.Offset = FBase;
+    write.Size = FSize - FBase;
+    write.Window.Data = std::move(FData);
+    write.Window.Capacity = FCapacity;
+    TWriteBehind::TBlock next;
+    try {
+        next = FBehind->Hand(std::move(write));
+    } catch (...) {
+        // Nothing was handed over: the buffer keeps its bytes, and the
+        // writers that go on after a failed chunk write into them.
+        FData = std::move(write.Window.Data);
+        throw;
+    }
+    // The next window goes into memory written before, or into new memory
+    // that Reserve takes (FData is empty then, its deleter reset with it).
+    FData = std::move(next.Data);
+    FCapacity = next.Capacity;
+    FBase = FSize;
 }
 
 void TFileBuffer::Flush()
 {
+    if (FBehind) {
+        // The windows handed over reach the sink first; the thread then ends.
+        const bool written = FBehind->Drain();
+        FBehind.reset();
+        if (!written)
+            throw EWriteError("The file cannot be written");
+    }
     if (!FSink || FSize == FBase)
         return;
     if (!FSink->WriteAt(FBase, FData.get(), FSize - FBase))
@@ -186,7 +352,7 @@ uint8_t* TFileBuffer::PlaceSlow(size_t count)
     if (end > FSize) {
         // A full window is passed on before the buffer grows past it.
         if (FSink && FPos == FSize && end - FBase > FWindow)
-            Flush();
+            PassWindow();
         const uint64_t held = end - FBase;
         // Grows by doubling, at least 64 KiB at a time; with a sink, to no
         // more than the window (or the one write that needs more).
@@ -212,8 +378,15 @@ void TFileBuffer::WriteBytesSlow(const void* data, size_t count)
     if (FPos < FBase) {
         // Into bytes the sink already took: they go to it at their offset.
         const uint64_t n = std::min<uint64_t>(count, FBase - FPos);
-        if (!FSink->WriteAt(FPos, bytes, n))
+        if (FBehind) {
+            TWriteBehind::TWrite write;
+            write.Offset = FPos;
+            write.Size = n;
+            write.Bytes.assign(bytes, bytes + n);
+            (void)FBehind->Hand(std::move(write));
+        } else if (!FSink->WriteAt(FPos, bytes, n)) {
             throw EWriteError("The file cannot be written");
+        }
         FPos += n;
         bytes += n;
         count -= static_cast<size_t>(n);
@@ -253,6 +426,8 @@ void TFileBuffer::SetSource(TFileSource* source, uint64_t size, uint64_t step)
     FData.reset();
     FData.get_deleter().Mapped = 0;
     FCapacity = 0;
+    FBehind.reset();
+    FWriteBehind = false;
     FSink = nullptr;
     FSource = source;
     FSize = size;

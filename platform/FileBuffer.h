@@ -60,8 +60,22 @@ public:
     // passed to the sink as writing goes on; later writes into them (the
     // lengths of enclosing chunks) go to the sink at their offsets. Only for
     // a buffer that is written, never read.
-    void SetSink(TFileSink* sink, uint64_t window);
-    // Passes every byte still held to the sink.
+    //
+    // With behind, each full window goes to the sink from a thread of the
+    // buffer's own while the next one is formed: the sink is then called on
+    // that thread, one call at a time and in the order of the writes, until
+    // Flush returns or the buffer is destroyed, and nothing else may use it
+    // meanwhile. A sink that failed there is met by the next write that
+    // passes a window on or goes before the bytes held, or by Flush, which
+    // throw EWriteError; the sink is not called after its failure. The
+    // thread starts only when a first window is passed on, so a file smaller
+    // than the window is written by Flush alone. A sink is set before the
+    // writing or after Flush: setting one drops what the thread was handed
+    // and had not yet written.
+    void SetSink(TFileSink* sink, uint64_t window, bool behind = false);
+    // Passes every byte still held to the sink, after every window handed
+    // to the thread; on return the thread has ended and nothing of the
+    // buffer's is being written.
     void Flush();
 
     // From now on the buffer reads a file of size bytes from the source
@@ -238,6 +252,8 @@ private:
         return FPos == FSize && count <= FCapacity - (FSize - FBase);
     }
     uint8_t* PlaceSlow(size_t count);
+    // Passes the bytes held on to the sink (the window is full).
+    void PassWindow();
     void WriteBytesSlow(const void* data, size_t count);
     void WriteU32sSlow(const uint32_t* values, size_t count);
     static void StoreU32s(uint8_t* at, const uint32_t* values, size_t count)
@@ -288,6 +304,14 @@ private:
     uint64_t FCapacity = 0;
     TFileSink* FSink = nullptr;
     uint64_t FWindow = 0;
+    // The thread that writes windows behind the writing (SetSink); stopped,
+    // dropping what it was not yet given to write, when the pointer goes.
+    struct TWriteBehind;
+    struct TStopWriter {
+        void operator()(TWriteBehind* writer) const noexcept;
+    };
+    std::unique_ptr<TWriteBehind, TStopWriter> FBehind;
+    bool FWriteBehind = false;
     uint64_t FPos = 0;
     uint64_t FLimit = UINT64_MAX;
     // Reading from a source: the bytes held are those from FBase to

@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -60,6 +63,78 @@ QString ResolveLinks(const QString& fileName)
 
 }  // namespace
 
+// Syncs the new file whenever windows were written since its last sync, until
+// it is stopped. The disk may take as long to sync a file as to receive its
+// bytes, so syncing as the writing goes on leaves the commit little to wait
+// for. Its handle is its own, so an error it meets is not taken from the
+// handle of the commit; it is kept and fails the commit as well, whatever the
+// file system tells the commit's own sync.
+struct TSafeFile::TSyncThread {
+    explicit TSyncThread(int handle) : Handle(handle)
+    {
+        Thread = std::thread([this] { Run(); });
+    }
+    ~TSyncThread() { Join(); }
+    // Ends the thread; returns the error of the first sync that failed, or 0.
+    int Join()
+    {
+        Stop();
+        if (Thread.joinable())
+            Thread.join();
+        if (Handle >= 0)
+            ::close(Handle);
+        Handle = -1;
+        return Error;
+    }
+    void Written()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(Lock);
+            ++Writes;
+        }
+        Changed.notify_all();
+    }
+    // No sync starts after this; one under way ends.
+    void Stop()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(Lock);
+            Stopping = true;
+        }
+        Changed.notify_all();
+    }
+    void Run()
+    {
+        std::unique_lock<std::mutex> hold(Lock);
+        uint64_t synced = 0;
+        for (;;) {
+            Changed.wait(hold, [&] { return Stopping || Writes != synced; });
+            if (Stopping)
+                return;
+            const uint64_t upTo = Writes;
+            hold.unlock();
+            int result;
+            while ((result = ::fdatasync(Handle)) != 0 && errno == EINTR) {
+            }
+            const int error = result != 0 ? errno : 0;
+            hold.lock();
+            if (Error == 0)
+                Error = error;
+            synced = upTo;
+        }
+    }
+
+    int Handle;
+    std::mutex Lock;
+    std::condition_variable Changed;
+    uint64_t Writes = 0;
+    bool Stopping = false;
+    int Error = 0;
+    std::thread Thread;
+};
+
+void TSafeFile::TStopSync::operator()(TSyncThread* thread) const noexcept { delete thread; }
+
 TSafeFileCalls& SafeFileCalls()
 {
     static TSafeFileCalls calls = SystemCalls;
@@ -85,6 +160,7 @@ bool TSafeFile::Fail(const char8_t* what, int error)
 
 void TSafeFile::Abandon()
 {
+    FSyncThread.reset();
     const TSafeFileCalls& calls = SafeFileCalls();
     if (FHandle >= 0) {
         calls.Close(FHandle);
@@ -165,7 +241,41 @@ bool TSafeFile::WriteAt(uint64_t offset, const uint8_t* data, uint64_t size)
     if (size >= (1u << 20))
         (void)::sync_file_range(FHandle, off_t(offset), off_t(size), SYNC_FILE_RANGE_WRITE);
 #endif
+    if (FSyncAhead && size >= (1u << 20)) {
+        if (!FSyncThread)
+            StartSyncAhead();
+        if (FSyncThread)
+            FSyncThread->Written();
+    }
     return true;
+}
+
+void TSafeFile::StartSyncAhead()
+{
+    // A test that counts or fails the syncs gets none but the commit's.
+    FSyncAhead = SafeFileCalls().DataSync == SystemFileCalls().DataSync;
+    if (!FSyncAhead)
+        return;
+    // A handle of its own on the same file: the name is opened again and
+    // kept only when it still is the file written (never waiting to open
+    // something else put in its place, such as a pipe).
+    const int handle =
+        ::open(FNewName.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    struct stat own, named;
+    if (handle < 0 || ::fstat(FHandle, &own) != 0 || ::fstat(handle, &named) != 0 ||
+        own.st_dev != named.st_dev || own.st_ino != named.st_ino) {
+        if (handle >= 0)
+            ::close(handle);
+        FSyncAhead = false;
+        return;
+    }
+    try {
+        FSyncThread.reset(new TSyncThread(handle));
+    } catch (...) {
+        // No thread: the commit syncs it all.
+        ::close(handle);
+        FSyncAhead = false;
+    }
 }
 
 bool TSafeFile::Commit(bool sync)
@@ -173,11 +283,20 @@ bool TSafeFile::Commit(bool sync)
     if (FHandle < 0)
         return false;
     const TSafeFileCalls& calls = SafeFileCalls();
+    // A sync ahead under way goes on beside this one; none starts after it.
+    if (FSyncThread)
+        FSyncThread->Stop();
     int result = 0;
     while (sync && (result = calls.DataSync(FHandle)) != 0 && errno == EINTR) {
     }
     if (result != 0)
         return Fail(u8"Ошибка сброса на диск файла", errno);
+    if (FSyncThread) {
+        const int early = FSyncThread->Join();
+        FSyncThread.reset();
+        if (early != 0)
+            return Fail(u8"Ошибка сброса на диск файла", early);
+    }
     // The handle is gone after close whatever it returns; an error there may
     // mean the data never reached the disk (a network file system, a quota).
     const int handle = FHandle;

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 
@@ -68,6 +69,12 @@ public:
     // the disk only after a later SyncFileSystem of the folder, so that many
     // files wait for the disk once, not once each.
     bool Commit(bool sync = true);
+    // For a file written in windows of megabytes: each window written is
+    // synced to the disk on a thread of the file's own while the next ones
+    // come, so that the sync of the commit waits for the last window only.
+    // A sync of that thread that fails fails the commit as the commit's own
+    // sync would. Left out while a test replaced the system's data sync.
+    void SyncAhead() { FSyncAhead = true; }
     // Gives an open save up: the new file is removed, the target stays, and
     // Error() says the save was given up unless it already holds a reason.
     // Nothing after a commit.
@@ -81,6 +88,14 @@ public:
 private:
     bool Fail(const char8_t* what, int error);
     void Abandon();
+    void StartSyncAhead();
+
+    struct TSyncThread;
+    struct TStopSync {
+        void operator()(TSyncThread* thread) const noexcept;
+    };
+    std::unique_ptr<TSyncThread, TStopSync> FSyncThread;
+    bool FSyncAhead = false;
 
     QString FTarget;   // the file replaced (the one a link names)
     QString FNewName;  // the new file beside it

@@ -516,6 +516,24 @@ TEST(KivFile, WritingThroughASinkGivesTheSameBytes)
     EXPECT_EQ(FileBytes(name), old);
 }
 
+// The same through windows written behind on the buffer's thread, as a save
+// writes them: every chunk length patched into a window already handed over
+// reaches the sink after that window.
+TEST(KivFile, WritingBehindGivesTheSameBytes)
+{
+    const auto rich = MakeRichDocument();
+    const auto whole = MapBytes(*rich);
+    for (uint64_t window : {1u, 7u, 64u, 1000u}) {
+        TCollectingSink sink;
+        TFileBuffer f;
+        f.SetSink(&sink, window, true);
+        ASSERT_TRUE(rich->WriteMap(f));
+        f.Flush();
+        EXPECT_EQ(sink.Bytes, whole) << "window " << window;
+        EXPECT_GT(sink.Writes, 2);
+    }
+}
+
 // Every system call of a save fails once: the save returns 1, leaves the old
 // file, keeps the reason and shows it; a map beyond the write window fails in
 // its later writes and in the lengths written back as well.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 TEST(FileBuffer, ReadsNeverPassTheInnermostLimit)
 {
     TFileBuffer f(std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8});
@@ -236,4 +239,133 @@ TEST(FileBuffer, ReadsFromASourceThroughAMovingWindow)
     TFileBuffer copy(f);
     copy.Seek(990);
     EXPECT_EQ(copy.ReadU32(), 0xE1E0DFDEu);
+}
+
+namespace {
+
+// Records every call a buffer makes of its sink and the thread that made it;
+// the call numbered FailAt (from 0) fails, and so does every one after it.
+// A slow sink makes the writer wait, so that writes pile up behind it.
+struct TRecordingSink : TFileSink {
+    struct TCall {
+        uint64_t Offset, Size;
+        std::thread::id Thread;
+        bool operator==(const TCall& o) const { return Offset == o.Offset && Size == o.Size; }
+    };
+    std::vector<uint8_t> Bytes;
+    std::vector<TCall> Calls;
+    int FailAt = -1;
+    bool Slow = false;
+    bool WriteAt(uint64_t offset, const uint8_t* data, uint64_t size) override
+    {
+        Calls.push_back({offset, size, std::this_thread::get_id()});
+        if (FailAt >= 0 && int(Calls.size()) > FailAt)
+            return false;
+        if (Slow)
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        if (Bytes.size() < offset + size)
+            Bytes.resize(offset + size);
+        std::copy(data, data + size, Bytes.begin() + long(offset));
+        return true;
+    }
+};
+
+// Words, with earlier words patched as chunk lengths are: many of them in
+// windows already passed on, the first word last of all.
+void WriteWithPatches(TFileBuffer& f)
+{
+    for (uint32_t i = 0; i < 4000; ++i) {
+        f.WriteU32(i * 2654435761u);
+        if (i % 16 == 15 && i >= 100)
+            f.PatchU32(uint64_t(i - 100) * 4, 0xF0000000u | i);
+    }
+    f.PatchU32(0, 0xABCDEF01);
+    f.Flush();
+}
+}  // namespace
+
+// Windows written behind on the buffer's thread reach the sink in the order
+// of the writes, the patches into windows already handed over after them: the
+// same calls and bytes as when the writer passes them on itself.
+TEST(FileBuffer, WindowsWrittenBehindKeepTheOrderOfTheWrites)
+{
+    for (const uint64_t window : {8u, 64u, 1000u}) {
+        SCOPED_TRACE(testing::Message() << "window " << window);
+        TRecordingSink plain, behind;
+        behind.Slow = window == 64;
+        TFileBuffer a, b;
+        a.SetSink(&plain, window);
+        b.SetSink(&behind, window, true);
+        WriteWithPatches(a);
+        WriteWithPatches(b);
+        EXPECT_EQ(behind.Bytes, plain.Bytes);
+        EXPECT_EQ(behind.Calls, plain.Calls);
+        EXPECT_GT(plain.Calls.size(), 16u);
+        EXPECT_NE(behind.Calls.front().Thread, std::this_thread::get_id());
+        // Flush writes the last bytes itself, once the thread has ended.
+        EXPECT_EQ(behind.Calls.back().Thread, std::this_thread::get_id());
+    }
+    // A buffer that never passes a window on starts no thread.
+    TRecordingSink small;
+    TFileBuffer f;
+    f.SetSink(&small, 1000, true);
+    f.WriteU32(1);
+    f.Flush();
+    ASSERT_EQ(small.Calls.size(), 1u);
+    EXPECT_EQ(small.Calls[0].Thread, std::this_thread::get_id());
+}
+
+// A sink that fails on the buffer's thread is met by a later write or by
+// Flush, and is not called again; a buffer given up before its Flush stops
+// its thread with windows still waiting.
+TEST(FileBuffer, AFailedWriteBehindEndsTheWriting)
+{
+    TRecordingSink sound;
+    {
+        TFileBuffer f;
+        f.SetSink(&sound, 64, true);
+        WriteWithPatches(f);
+    }
+    const int calls = int(sound.Calls.size());
+    for (const int failAt : {0, 1, 2, calls / 2, calls - 2, calls - 1}) {
+        SCOPED_TRACE(testing::Message() << "failing call " << failAt << " of " << calls);
+        TRecordingSink sink;
+        sink.FailAt = failAt;
+        TFileBuffer f;
+        f.SetSink(&sink, 64, true);
+        EXPECT_THROW(WriteWithPatches(f), EWriteError);
+        EXPECT_EQ(int(sink.Calls.size()), failAt + 1);
+    }
+
+    // The chunk writers go on after a child that failed: a write that fits
+    // in the window held after the failure lands there, and Flush fails.
+    {
+        TRecordingSink sink;
+        sink.FailAt = 0;
+        TFileBuffer f;
+        f.SetSink(&sink, 64, true);
+        const std::vector<uint8_t> block(48, 7);
+        bool met = false;
+        for (int i = 0; i < 1000 && !met; ++i) {
+            try {
+                f.WriteBytes(block.data(), block.size());
+            } catch (const EWriteError&) {
+                met = true;
+            }
+        }
+        ASSERT_TRUE(met);
+        f.WriteU32(1);
+        EXPECT_THROW(f.Flush(), EWriteError);
+        EXPECT_EQ(sink.Calls.size(), 1u);
+    }
+
+    TRecordingSink slow;
+    slow.Slow = true;
+    {
+        TFileBuffer f;
+        f.SetSink(&slow, 64, true);
+        for (uint32_t i = 0; i < 4000; ++i)
+            f.WriteU32(i);
+    }
+    EXPECT_LT(slow.Calls.size(), 4000u * 4 / 64);
 }
