@@ -147,13 +147,11 @@ public:
     // (at the position) and moves nothing.
     void ReadBytes(void* data, size_t count)
     {
-        if (const uint8_t* at = HeldAt(count)) {
-            std::memcpy(data, at, count);
-            FPos += count;
-        } else if (count > 0) {
-            std::memcpy(data, Fetch(count), count);
-            FPos += count;
-        }
+        if (count == 0)
+            return;
+        const uint8_t* at = HeldAt(count);
+        std::memcpy(data, at ? at : Fetch(count), count);
+        FPos += count;
     }
     uint8_t ReadU8()
     {

@@ -66,9 +66,10 @@ QString ResolveLinks(const QString& fileName)
 // Syncs the new file whenever windows were written since its last sync, until
 // it is stopped. The disk may take as long to sync a file as to receive its
 // bytes, so syncing as the writing goes on leaves the commit little to wait
-// for. Its handle is its own, so an error it meets is not taken from the
-// handle of the commit; it is kept and fails the commit as well, whatever the
-// file system tells the commit's own sync.
+// for. It syncs the file's own handle, which is closed only after the thread
+// has ended; the system reports a write-back error to one sync only, so an
+// error the thread meets is kept and fails the commit as well, whatever the
+// commit's own sync is told.
 struct TSafeFile::TSyncThread {
     explicit TSyncThread(int handle) : Handle(handle)
     {
@@ -81,9 +82,6 @@ struct TSafeFile::TSyncThread {
         Stop();
         if (Thread.joinable())
             Thread.join();
-        if (Handle >= 0)
-            ::close(Handle);
-        Handle = -1;
         return Error;
     }
     void Written()
@@ -124,7 +122,7 @@ struct TSafeFile::TSyncThread {
         }
     }
 
-    int Handle;
+    const int Handle;  // not owned
     std::mutex Lock;
     std::condition_variable Changed;
     uint64_t Writes = 0;
@@ -256,25 +254,10 @@ void TSafeFile::StartSyncAhead()
     FSyncAhead = SafeFileCalls().DataSync == SystemFileCalls().DataSync;
     if (!FSyncAhead)
         return;
-    // A handle of its own on the same file: the name is opened again and
-    // kept only when it still is the file written (never waiting to open
-    // something else put in its place, such as a pipe).
-    const int handle =
-        ::open(FNewName.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    struct stat own, named;
-    if (handle < 0 || ::fstat(FHandle, &own) != 0 || ::fstat(handle, &named) != 0 ||
-        own.st_dev != named.st_dev || own.st_ino != named.st_ino) {
-        if (handle >= 0)
-            ::close(handle);
-        FSyncAhead = false;
-        return;
-    }
     try {
-        FSyncThread.reset(new TSyncThread(handle));
+        FSyncThread.reset(new TSyncThread(FHandle));
     } catch (...) {
-        // No thread: the commit syncs it all.
-        ::close(handle);
-        FSyncAhead = false;
+        FSyncAhead = false;  // no thread: the commit syncs it all
     }
 }
 

@@ -4,13 +4,13 @@
 #include "DamagedFiles.h"
 #include "FuzzCheck.h"
 #include "FuzzSeeds.h"
+#include "MemorySource.h"
 #include "RichDocument.h"
 
 #include "map/MapDocument.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -61,28 +61,12 @@ void Exercise(TMapDocument& doc)
         doc.Pages->Delete(0);
 }
 
-// The input given piece by piece, as a map file is read from disk.
-class TInputSource : public TFileSource {
-public:
-    explicit TInputSource(const std::vector<uint8_t>& bytes) : FBytes(bytes) {}
-    bool ReadAt(uint64_t offset, uint8_t* data, uint64_t size, std::string&) override
-    {
-        if (offset > FBytes.size() || size > FBytes.size() - offset)
-            std::abort();  // the buffer asked for bytes past the file's end
-        std::memcpy(data, FBytes.data() + offset, size);
-        return true;
-    }
-
-private:
-    const std::vector<uint8_t>& FBytes;
-};
-
 // Read through a window that moves on a few bytes at a time, the input gives
 // the same document and the same report as read whole.
 void CheckWindowedRead(const std::vector<uint8_t>& input, TMapDocument& whole, int code,
                        const TFileBuffer& wholeFile)
 {
-    TInputSource source(input);
+    TMemorySource source(input);
     TFileBuffer window;
     window.SetSource(&source, input.size(), 1 + input.size() % 61);
     TMapDocument doc;
@@ -92,8 +76,7 @@ void CheckWindowedRead(const std::vector<uint8_t>& input, TMapDocument& whole, i
     doc.WriteMap(b);
     if (windowCode != code || window.DamageReport() != wholeFile.DamageReport() ||
         a.Bytes() != b.Bytes()) {
-        std::fprintf(stderr, "a windowed read gives another map: codes %d, %d\n", code,
-                     windowCode);
+        std::fprintf(stderr, "a windowed read gives another map: codes %d, %d\n", code, windowCode);
         std::abort();
     }
 }

@@ -8,6 +8,7 @@
 
 #include "CityDocument.h"
 #include "DamagedFiles.h"
+#include "MemorySource.h"
 #include "RichDocument.h"
 
 #include <QCryptographicHash>
@@ -16,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 
 namespace {
@@ -34,26 +34,6 @@ std::vector<uint8_t> Written(const TMapDocument& doc)
     EXPECT_TRUE(doc.WriteMap(file));
     return file.TakeBytes();
 }
-
-// A file in memory given piece by piece, counting the bytes it gives.
-class TCountingSource : public TFileSource {
-public:
-    explicit TCountingSource(const std::vector<uint8_t>& bytes) : FBytes(bytes) {}
-    bool ReadAt(uint64_t offset, uint8_t* data, uint64_t size, std::string& why) override
-    {
-        if (offset > FBytes.size() || size > FBytes.size() - offset) {
-            why = "past the end";
-            return false;
-        }
-        std::memcpy(data, FBytes.data() + offset, size);
-        Given += size;
-        return true;
-    }
-    uint64_t Given = 0;
-
-private:
-    const std::vector<uint8_t>& FBytes;
-};
 
 struct TPinnedMap {
     const char* Name;
@@ -92,7 +72,7 @@ TEST(SaveBytes, EveryMapIsSavedAsBefore)
         // loads the same, damage and all, and every byte is taken once.
         for (const uint64_t step : {1, 7, 64, 4096}) {
             SCOPED_TRACE(step);
-            TCountingSource source(bytes);
+            TMemorySource source(bytes);
             TFileBuffer window;
             window.SetSource(&source, bytes.size(), step);
             TMapDocument piecewise;
